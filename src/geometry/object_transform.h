@@ -1,0 +1,23 @@
+// The object placement transform: one elementary rotation, scaling or
+// translation of the whole mesh about the world origin, as set by one
+// rotate, translate or scale command in Object mode.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/point3.h"
+#include "meshio/mesh.h"
+
+struct ObjectTransform {
+  Point3 rotation;     // degrees about X, Y, Z
+  Point3 scale;        // factors along X, Y, Z
+  Point3 translation;  // world offsets along X, Y, Z
+};
+
+// rotation (0, 0, 0), scale (1, 1, 1), translation (0, 0, 0).
+void resetObjectTransform(ObjectTransform& record);
+
+// Transforms the live vertices 1 .. 3 x triangleCount of `mesh` in place:
+// scale (factor 1 skipped, 0 applied), rotate X, Y, Z (angle 0 skipped),
+// translate (offset 0 skipped).
+void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount);

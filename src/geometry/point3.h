@@ -1,0 +1,14 @@
+// Point3: the one record for vertices, grid nodes, axis ends and transform triples.
+// Three 32-bit IEEE floats; every computation on them is done in double and
+// rounded to float once, when the result is stored.
+#pragma once
+
+struct Point3 {
+  float x = 0.0F;
+  float y = 0.0F;
+  float z = 0.0F;
+};
+
+inline bool operator==(const Point3& a, const Point3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}

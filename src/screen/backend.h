@@ -1,0 +1,42 @@
+// What a platform must supply to the screen services: present a frame,
+// deliver keys, wait for a key without spinning, sound the bell, and report a
+// request to close. The in-memory backend (key scripts, PNG) and the window
+// backend both implement this and nothing more.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The 640 x 480 screen as palette indices 0 to 15, row-major, top row first.
+struct Frame {
+  static constexpr int width = 640;
+  static constexpr int height = 480;
+  std::array<std::uint8_t, width * height> pixels{};
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Shows the frame; called whenever the program is about to wait for input.
+  virtual void present(const Frame& frame) = 0;
+
+  // Called during long work each time the frame changed (a progress counter);
+  // a window may show it, at most about 60 times a second, and pump its events.
+  virtual void progress(const Frame& frame) = 0;
+
+  // The next waiting key press, at once: empty when none waits; otherwise one
+  // character, or a zero byte followed by the PC scan code for an extended key.
+  virtual std::string takeKey() = 0;
+
+  // Blocks (without spinning) until a key waits or a close is requested.
+  // Returns false when no key will ever come again (the input has ended).
+  virtual bool waitForKey() = 0;
+
+  // The console bell.
+  virtual void bell() = 0;
+
+  // True once for each request to close the program (a window's close button).
+  virtual bool takeCloseRequest() = 0;
+};

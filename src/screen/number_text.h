@@ -1,0 +1,42 @@
+// Number text: the one text form of numbers on screen and in RAW files, and
+// the reading of a text as a number. The number text is a sign character ("-"
+// or a blank) and a body; the print form adds one trailing blank.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Number text of a 16-bit integer: " 12", "-7", " 0".
+std::string formatInteger(std::int16_t value);
+
+// Number text of a 32-bit float, 7 significant digits, rounded half away from
+// zero on the exact binary value: " .5", "-1.5", " 1.234568E+07".
+std::string formatFloat(float value);
+
+// The number at the start of `text`: blanks, tabs, CR and LF are skipped
+// before and inside it; optional sign, digits with at most one point, optional
+// exponent (E or D, either case, optional sign, digits). `end` is the position
+// of the first character after the number (0 chars read gives value 0).
+struct NumberRead {
+  double value = 0.0;
+  std::size_t end = 0;
+};
+NumberRead numberValue(std::string_view text);
+
+// The nearest 32-bit float; `overflow` when the value lies beyond the float
+// range (it would round to infinity) or is not finite; value is then 0.
+struct FloatConversion {
+  float value = 0.0F;
+  bool overflow = false;
+};
+FloatConversion toFloat(double value);
+
+// The nearest integer, halfway cases to even; `overflow` outside -32768..32767
+// (value is then 0).
+struct IntegerConversion {
+  std::int16_t value = 0;
+  bool overflow = false;
+};
+IntegerConversion toInteger(double value);

@@ -1,0 +1,104 @@
+// The screen and keyboard services: a 640 x 480 frame of palette indices with
+// an 80 x 30 text grid of 8 x 16 cells over it, a clipping viewport with an
+// optional world window (V upwards), lines, circles, text output with wrap and
+// scroll, the line prompt, key polling and the bell. One object, passed to
+// whatever draws or prompts; it reaches the platform only through a Backend.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screen/backend.h"
+
+enum class AnswerKind { Text, Integer, Float };
+
+// The answer of one line prompt: `text` for Text answers (blanks trimmed),
+// `integer` for Integer answers, `number` for Float answers.
+struct PromptAnswer {
+  std::string text;
+  std::int16_t integer = 0;
+  float number = 0.0F;
+};
+
+// Thrown out of a wait when no key will ever come again: the program stops
+// where it stands, as if the machine were switched off.
+struct InputEnded {};
+
+// Thrown by failProgram: a failure that ends the program with a one-line message.
+struct ProgramFailure {
+  std::string message;
+};
+
+class Screen {
+ public:
+  static constexpr int width = Frame::width;    // pixels
+  static constexpr int height = Frame::height;  // pixels
+  static constexpr int columns = 80;            // text columns 1..80
+  static constexpr int rows = 30;               // text rows 1..30
+
+  explicit Screen(Backend& backend);
+
+  // 640 x 480, colours 0..15, viewport = whole screen, no world window
+  // (pixel coordinates), frame and text grid cleared, cursor at (1, 1), colour 15.
+  void setGraphicsMode();
+  // Clipping rectangle in inclusive screen pixels, either order of each pair;
+  // drawing coordinates become relative to it. No fill, no border.
+  void setScreenViewport(int x1, int y1, int x2, int y2);
+  // World window over the viewport: H from left to right, V from the bottom
+  // edge up; each pair is ordered, so the picture is never mirrored.
+  void setScreenWindow(float hmin, float vmin, float hmax, float vmax);
+  void setColour(int colour);  // 0..15, for later lines, circles and text
+  int colour() const;
+
+  // A solid line in the current colour; world coordinates while a window is
+  // set, viewport pixels otherwise. Clipped to the viewport in floating point
+  // before it is rasterised, so any finite or infinite input is safe.
+  void drawLine(double x1, double y1, double x2, double y2);
+  // A circle; radius in horizontal world units (pixels while no window is set).
+  void drawCircle(double cx, double cy, double radius);
+  // Only the viewport becomes colour 0, and the text cells wholly inside it
+  // blank; everything outside it, and the cursor, stay.
+  void clearViewport();
+
+  void moveCursor(int row, int column);  // row 1..30, column 1..80
+  int cursorRow() const;
+  int cursorColumn() const;
+  // Writes a text unchanged at the cursor (wrap before column 80 is passed,
+  // line end, scrolling of rows 1..29 with the graphics at row 29).
+  void printItem(std::string_view text, bool lineEnd);
+  void printInteger(std::int16_t value, bool lineEnd);  // its print form
+  void printFloat(float value, bool lineEnd);           // its print form
+
+  // Writes prompt and "? ", reads one echoed line (Backspace edits) until Enter,
+  // moves to column 1 of the next row, and re-asks after "Redo from start"
+  // (with "Overflow" first for an out-of-range number) on a bad number answer.
+  PromptAnswer promptLine(std::string_view prompt, AnswerKind kind);
+  std::string promptText(std::string_view prompt);
+  std::int16_t promptInteger(std::string_view prompt);
+  float promptFloat(std::string_view prompt);
+
+  // Returns at once: empty when no key waits, else one character, or a zero
+  // byte and the scan code of an extended key. No echo.
+  std::string pollKey();
+  // Presents the frame and blocks until pollKey has a key (or a close request
+  // is pending); throws InputEnded when no key will ever come.
+  void waitForKey();
+  // True once for each request to close the program.
+  bool takeCloseRequest();
+
+  void beep();
+  void endProgram();  // marks the program as ended (exit code 0)
+  bool programEnded() const;
+  [[noreturn]] void failProgram(std::string message);  // throws ProgramFailure
+
+  const Frame& frame() const;
+  int pixel(int x, int y) const;          // screen pixel, 0..639, 0..479
+  char textCell(int row, int column) const;  // ' ' where nothing stands
+  // The text grid as 30 lines of exactly 80 characters, each ended by LF.
+  std::string textGrid() const;
+
+ private:
+  // (implementation-defined members)
+};

@@ -1,0 +1,38 @@
+// ModellerState: the one record of all the modeller's state (views, mesh,
+// grid, mode, selection, file name, last key), created once at start-up and
+// passed explicitly to every command.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "deform/control_grid.h"
+#include "geometry/object_transform.h"
+#include "geometry/point3.h"
+#include "meshio/mesh.h"
+#include "view/view.h"
+
+enum class EditMode { None, Node, Patch, Object };
+
+struct ModellerState {
+  std::int16_t viewCount = 0;
+  std::array<View, 2> views{};  // only record 0 is used
+  std::int16_t currentView = 0;
+  Mesh mesh{};                     // world coordinates, live elements 1 .. 3 x triangleCount
+  std::int16_t triangleCount = 0;  // 0 .. 1666
+  std::string meshFileName;        // never empty after creation
+  Point3 meshCentre;               // midpoint of the last loaded mesh's bounding box, world
+  ControlGrid grid;                // holds gridScale and frozenGridScale too
+  std::int16_t gridStyle = 0;      // 0 none, 1 node circles, 2 patch sheets, 3 full lattice
+  EditMode editMode = EditMode::None;
+  std::int16_t selectedPatch = 0;  // 0..3
+  std::int16_t selectedCol = 0;    // 0..3
+  std::int16_t selectedRow = 0;    // 0..3
+  ObjectTransform objectTransform;
+  std::string lastKey;
+};
+
+// viewCount 2, editMode None, meshFileName "-none-", gridStyle 3, currentView 0,
+// everything else zero or empty.
+ModellerState createModellerState();
