@@ -1,0 +1,12 @@
+// The headless program ffd-replay: key script in; beeps, PNG and text grid out.
+//   ffd-replay [--keys FILE] [--png FILE] [--text FILE]
+// Exit 0 when the keys ran out or the program quit, 1 on a failure that ends
+// the program, 2 on a usage error.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+int replayMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err);
