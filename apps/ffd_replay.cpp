@@ -1,0 +1,11 @@
+// ffd-replay: the modeller run headless from a key script (see shell/replay.h).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shell/replay.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return replayMain(args, std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,182 @@
+// The key table and the commands of the loop that are not editing commands:
+// load, save, redraw, clear, zoom, the view presets, the patch and node
+// selections, object mode, the grid style, and the quit confirmation.
+#include "shell/command_loop.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "deform/control_grid.h"
+#include "geometry/point_transforms.h"
+#include "meshio/raw_commands.h"
+#include "screen/screen.h"
+#include "shell/editing_commands.h"
+#include "shell/menu_panel.h"
+#include "shell/modeller_state.h"
+#include "view/scene_drawing.h"
+#include "view/view.h"
+#include "view/zoom.h"
+
+namespace {
+
+void redraw(ModellerState& state, Screen& screen) {
+  redrawScene(screen, state, state.gridStyle);
+}
+
+// A failure message of a file command stands on the prompt line until the next redraw.
+void showFailure(Screen& screen, const std::string& message) {
+  if (message.empty()) return;
+  screen.moveCursor(28, 1);
+  screen.printItem(message, true);
+}
+
+void loadCommand(ModellerState& state, Screen& screen) {
+  const std::string failure = loadRawFile(state, screen);
+  buildGrid(state.grid, state.meshCentre, state.selectedPatch);
+  redraw(state, screen);
+  writeInfoLines(state, screen);
+  showFailure(screen, failure);
+}
+
+void saveCommand(ModellerState& state, Screen& screen) {
+  const std::string failure = saveRawFile(state, screen);
+  redraw(state, screen);
+  showFailure(screen, failure);
+}
+
+void setView(ModellerState& state, Screen& screen, float ax, float ay, float az) {
+  setViewAngles(state.views[static_cast<std::size_t>(state.currentView)], ax, ay, az);
+  redraw(state, screen);
+}
+
+bool inSelectionRange(std::int16_t value) { return value >= 0 && value <= 3; }
+
+std::int16_t askInteger(Screen& screen, std::string_view prompt) {
+  screen.moveCursor(28, 1);
+  return screen.promptInteger(prompt);
+}
+
+void patchSelection(ModellerState& state, Screen& screen) {
+  const std::int16_t patch = askInteger(screen, "Select Patch #(0 to 3)");
+  if (inSelectionRange(patch)) {
+    state.editMode = EditMode::Patch;
+    state.selectedPatch = patch;
+    writeModeLines(state.editMode, screen);
+  }
+  redraw(state, screen);
+}
+
+void nodeSelection(ModellerState& state, Screen& screen) {
+  const std::int16_t patch = askInteger(screen, "Select Patch    #(0 to 3)");
+  const std::int16_t row = askInteger(screen, "Select Node row #(0 to 3)");
+  const std::int16_t col = askInteger(screen, "Select Node col #(0 to 3)");
+  if (inSelectionRange(patch)) {
+    state.selectedPatch = patch;
+    if (inSelectionRange(row) && inSelectionRange(col)) {
+      state.editMode = EditMode::Node;
+      state.selectedCol = col;
+      state.selectedRow = row;
+      writeModeLines(state.editMode, screen);
+    }
+  }
+  redraw(state, screen);
+}
+
+void objectMode(ModellerState& state, Screen& screen) {
+  writeModeLines(EditMode::Object, screen);
+  state.editMode = EditMode::Object;
+}
+
+void cycleGridStyle(ModellerState& state, Screen& screen) {
+  state.gridStyle = state.gridStyle == 3 ? 0 : static_cast<std::int16_t>(state.gridStyle + 1);
+  redraw(state, screen);
+}
+
+void quitConfirmation(ModellerState& state, Screen& screen) {
+  screen.moveCursor(28, 1);
+  state.lastKey = screen.promptText("Quit now Y/[N]");
+  if (state.lastKey.empty() || state.lastKey[0] == 'N' || state.lastKey[0] == 'n') {
+    redraw(state, screen);
+    return;
+  }
+  screen.endProgram();
+}
+
+using Command = void (*)(ModellerState&, Screen&);
+struct KeyBinding {
+  std::string_view key;
+  Command command;
+};
+
+// The key table, in the order in which the keys are tested.
+constexpr std::array<KeyBinding, 20> keyTable = {{
+    {"l", loadCommand},
+    {"s", saveCommand},
+    {"r", redraw},
+    {"F", deformMeshCommand},
+    {"C", [](ModellerState&, Screen& screen) { screen.clearViewport(); }},
+    {"i",
+     [](ModellerState& state, Screen& screen) {
+       zoomIn(state, screen);
+       redraw(state, screen);
+     }},
+    {"o",
+     [](ModellerState& state, Screen& screen) {
+       zoomOut(state, screen);
+       redraw(state, screen);
+     }},
+    {"I", [](ModellerState& state, Screen& screen) { setView(state, screen, 0.4F, 0.4F, 0.0F); }},
+    {"X", [](ModellerState& state, Screen& screen) { setView(state, screen, 0.0F, 0.0F, 0.0F); }},
+    {"Y",
+     [](ModellerState& state, Screen& screen) {
+       setView(state, screen, 0.0F, degreesToRadians(90.0F), 0.0F);
+     }},
+    {"Z",
+     [](ModellerState& state, Screen& screen) {
+       setView(state, screen, -degreesToRadians(90.0F), 0.0F, 0.0F);
+     }},
+    {"P", patchSelection},
+    {"N", nodeSelection},
+    {"O", objectMode},
+    {"G", cycleGridStyle},
+    {"R", [](ModellerState& state,
+             Screen& screen) { editSelection(state, screen, EditKind::Rotate); }},
+    {"T", [](ModellerState& state,
+             Screen& screen) { editSelection(state, screen, EditKind::Translate); }},
+    {"S",
+     [](ModellerState& state, Screen& screen) { editSelection(state, screen, EditKind::Scale); }},
+    {"W", scaleWholeGridCommand},
+    {"f", [](ModellerState& state, Screen&) { freezeGridCommand(state); }},
+}};
+
+void runKey(ModellerState& state, Screen& screen) {
+  for (const KeyBinding& binding : keyTable) {
+    if (binding.key == state.lastKey) {
+      binding.command(state, screen);
+      return;
+    }
+  }
+  screen.beep();
+}
+
+}  // namespace
+
+void runCommandLoop(ModellerState& state, Screen& screen) {
+  state.lastKey.clear();
+  while (!screen.programEnded()) {
+    // A request to close the window is answered like "E", once the command
+    // that was running when it came has finished.
+    if (state.lastKey == "E" || screen.takeCloseRequest()) {
+      quitConfirmation(state, screen);
+      continue;
+    }
+    std::string key = screen.pollKey();
+    if (key.empty()) {
+      screen.waitForKey();
+      continue;
+    }
+    state.lastKey = std::move(key);
+    runKey(state, screen);
+  }
+}

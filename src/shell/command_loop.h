@@ -1,0 +1,10 @@
+// The command loop: polls for one key at a time, runs the command that the key
+// table binds to it (a key bound to nothing beeps), and ends only through the
+// quit confirmation.
+#pragma once
+
+class Screen;
+struct ModellerState;
+
+// Runs until the quit is confirmed; `lastKey` is emptied on entry.
+void runCommandLoop(ModellerState& state, Screen& screen);

@@ -1,0 +1,113 @@
+// The editing commands R, T, S, W, f and F: their dialogues, the operation each
+// answer leads to, and the redraw that ends them.
+#include "shell/editing_commands.h"
+
+#include <cctype>
+#include <string>
+
+#include "deform/control_grid.h"
+#include "deform/ffd.h"
+#include "geometry/object_transform.h"
+#include "screen/number_text.h"
+#include "screen/screen.h"
+#include "shell/modeller_state.h"
+#include "view/scene_drawing.h"
+
+namespace {
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string_view amountPrompt(EditKind kind) {
+  switch (kind) {
+    case EditKind::Rotate:
+      return "Enter Rotation Degrees ";
+    case EditKind::Translate:
+      return "Enter Translation ";
+    case EditKind::Scale:
+      return "Enter Scale Factor ";
+  }
+  return "";
+}
+
+float& axisComponent(Point3& p, char axis) {
+  if (axis == 'X') return p.x;
+  if (axis == 'Y') return p.y;
+  return p.z;
+}
+
+// Moves the target of the edit mode by `amount` along or about `axis`.
+void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
+  const float amount32 = static_cast<float>(amount);
+  if (state.editMode == EditMode::Object) {
+    ObjectTransform& record = state.objectTransform;
+    Point3& target = kind == EditKind::Rotate      ? record.rotation
+                     : kind == EditKind::Translate ? record.translation
+                                                   : record.scale;
+    axisComponent(target, axis) = amount32;
+    applyObjectTransform(record, state.mesh, state.triangleCount);
+  }
+  if (state.editMode == EditMode::Node) {
+    const int col = state.selectedCol;
+    const int row = state.selectedRow;
+    const int patch = state.selectedPatch;
+    if (kind == EditKind::Rotate) rotateNode(state.grid, col, row, patch, axis, amount32);
+    if (kind == EditKind::Translate) translateNode(state.grid, col, row, patch, axis, amount32);
+    if (kind == EditKind::Scale) scaleNode(state.grid, col, row, patch, axis, amount);
+  }
+  if (state.editMode == EditMode::Patch) {
+    const int patch = state.selectedPatch;
+    if (kind == EditKind::Rotate) rotatePatch(state.grid, patch, axis, amount32);
+    if (kind == EditKind::Translate) translatePatch(state.grid, patch, axis, amount32);
+    if (kind == EditKind::Scale) scalePatch(state.grid, patch, axis, amount32);
+  }
+}
+
+}  // namespace
+
+void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
+  resetObjectTransform(state.objectTransform);
+  screen.moveCursor(28, 1);
+  state.lastKey = upperCase(screen.promptText("Which Axis (X) (Y) (Z)"));
+  bool overflow = false;
+  if (state.lastKey == "X" || state.lastKey == "Y" || state.lastKey == "Z") {
+    screen.moveCursor(28, 1);
+    const std::string answerText = screen.promptText(amountPrompt(kind));
+    const double amount = numberValue(answerText).value;
+    // An amount beyond the float range would put infinities into the mesh or
+    // the grid: it changes nothing and is reported after the redraw.
+    overflow = toFloat(amount).overflow;
+    if (!overflow) applyEdit(state, kind, state.lastKey[0], amount);
+  }
+  redrawScene(screen, state, state.gridStyle);
+  if (overflow) {
+    screen.moveCursor(28, 1);
+    screen.printItem("Overflow", true);
+  }
+}
+
+void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
+  screen.moveCursor(28, 1);
+  state.lastKey = screen.promptText("Enter Axis to Scale [X],[Y],[Z],[A]LL");
+  if (!state.lastKey.empty()) {
+    state.lastKey = upperCase(state.lastKey);
+    screen.moveCursor(28, 1);
+    const float wholeGridFactor = screen.promptFloat("Enter Scaling Factor.................");
+    scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre,
+                   state.selectedPatch);
+  }
+  redrawScene(screen, state, state.gridStyle);
+}
+
+void freezeGridCommand(ModellerState& state) { freezeGrid(state.grid); }
+
+void deformMeshCommand(ModellerState& state, Screen& screen) {
+  deformMesh(state.grid, state.meshCentre, state.mesh, state.triangleCount,
+             [&screen](std::int16_t index) {
+               screen.moveCursor(1, 1);
+               screen.printInteger(index, true);
+             });
+  redrawScene(screen, state, 0);
+}

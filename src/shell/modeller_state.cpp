@@ -1,0 +1,12 @@
+// Creation of the one ModellerState record with its start values.
+#include "shell/modeller_state.h"
+
+ModellerState createModellerState() {
+  ModellerState state;  // every array element and value zero, texts empty
+  state.viewCount = 2;
+  state.editMode = EditMode::None;
+  state.meshFileName = "-none-";
+  state.gridStyle = 3;
+  state.currentView = 0;
+  return state;
+}
