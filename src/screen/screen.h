@@ -94,11 +94,41 @@ class Screen {
   [[noreturn]] void failProgram(std::string message);  // throws ProgramFailure
 
   const Frame& frame() const;
-  int pixel(int x, int y) const;          // screen pixel, 0..639, 0..479
+  int pixel(int x, int y) const;             // screen pixel, 0..639, 0..479
   char textCell(int row, int column) const;  // ' ' where nothing stands
   // The text grid as 30 lines of exactly 80 characters, each ended by LF.
   std::string textGrid() const;
 
  private:
-  // (implementation-defined members)
+  // Screen-pixel position of a drawing coordinate (world or viewport pixels), unrounded.
+  double pixelX(double x) const;
+  double pixelY(double y) const;
+  void putPixel(int x, int y);  // the one clipped pixel write: inside the viewport only
+  void paintCell(int row, int column, char c);  // glyph in the colour on 0, not clipped
+  void newLine();  // column 1 of the next row; scrolls rows 1..29 at row 29
+  void scrollUp();
+  void echoChar(char c);
+  void eraseLastEcho();
+  // One line of keys up to Enter, echoed; at most 255 characters.
+  std::string readAnswer();
+
+  Backend& backend_;
+  Frame frame_;
+  std::array<char, columns * rows> cells_{};                    // row-major, row 1 first
+  int vx1_ = 0, vy1_ = 0, vx2_ = width - 1, vy2_ = height - 1;  // viewport, inclusive
+  bool hasWindow_ = false;
+  double hlo_ = 0.0, vlo_ = 0.0, hhi_ = 1.0, vhi_ = 1.0;  // world window, ordered
+  int colour_ = 15;
+  int row_ = 1;       // 1..30
+  int column_ = 1;    // 1..81; 81 means the next character wraps to the next row
+  long scrolls_ = 0;  // number of scrolls so far (keeps echo positions valid)
+  struct EchoCell {
+    int row;
+    int column;
+    long scrolls;
+  };
+  std::array<EchoCell, 256> echoes_{};  // where each echoed answer character stands
+  int echoCount_ = 0;
+  bool pendingClose_ = false;
+  bool ended_ = false;
 };

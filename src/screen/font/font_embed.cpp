@@ -1,0 +1,195 @@
+// Build-time generator of the glyph table: reads a gzip-compressed PSF font
+// (version 1 or 2, 8 x 16 glyphs), looks up the glyph of each byte through the
+// font's Unicode table, and writes a C++ source defining glyphBits().
+//   ffd_font_embed FONT.psf.gz OUTPUT.cpp
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool readGzip(const char* path, std::vector<std::uint8_t>& bytes) {
+  gzFile file = gzopen(path, "rb");
+  if (file == nullptr) return false;
+  std::array<std::uint8_t, 4096> buffer{};
+  for (;;) {
+    const int n = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (n < 0) {
+      gzclose(file);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+  }
+  return gzclose(file) == Z_OK;
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+struct Font {
+  std::size_t glyphCount = 0;
+  std::size_t glyphsAt = 0;  // offset of the first glyph
+  std::size_t glyphSize = 0;
+  std::map<std::uint32_t, std::size_t> glyphOf;  // Unicode code point -> glyph index
+};
+
+// Decodes one UTF-8 sequence at `at`; returns false on a malformed one.
+bool utf8(const std::vector<std::uint8_t>& b, std::size_t& at, std::size_t end, std::uint32_t& cp) {
+  const std::uint8_t lead = b[at];
+  int more = 0;
+  if (lead < 0x80) {
+    cp = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    cp = lead & 0x1F;
+    more = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    cp = lead & 0x0F;
+    more = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    cp = lead & 0x07;
+    more = 3;
+  } else {
+    return false;
+  }
+  ++at;
+  for (int i = 0; i < more; ++i, ++at) {
+    if (at >= end || (b[at] & 0xC0) != 0x80) return false;
+    cp = cp << 6 | (b[at] & 0x3F);
+  }
+  return true;
+}
+
+std::string parsePsf(const std::vector<std::uint8_t>& b, Font& font) {
+  bool hasTable = false;
+  std::size_t tableAt = 0;
+  bool psf2 = false;
+  if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
+    const std::uint8_t mode = b[2];
+    font.glyphCount = (mode & 0x01) ? 512 : 256;
+    font.glyphSize = b[3];
+    font.glyphsAt = 4;
+    hasTable = (mode & 0x06) != 0;
+    if (font.glyphSize != 16) return "the font's glyphs are not 16 pixels high";
+  } else if (b.size() >= 32 && le32(b, 0) == 0x864ab572U) {
+    psf2 = true;
+    font.glyphsAt = le32(b, 8);
+    hasTable = (le32(b, 12) & 1) != 0;
+    font.glyphCount = le32(b, 16);
+    font.glyphSize = le32(b, 20);
+    if (le32(b, 24) != 16 || le32(b, 28) != 8 || font.glyphSize != 16) {
+      return "the font's glyphs are not 8 x 16 pixels";
+    }
+  } else {
+    return "not a PSF font";
+  }
+  tableAt = font.glyphsAt + font.glyphCount * font.glyphSize;
+  if (tableAt > b.size()) return "the font file is truncated";
+  if (!hasTable) {
+    for (std::size_t g = 0; g < font.glyphCount && g < 256; ++g) font.glyphOf.emplace(g, g);
+    return {};
+  }
+  std::size_t at = tableAt;
+  for (std::size_t g = 0; g < font.glyphCount; ++g) {
+    if (!psf2) {
+      // 16-bit little-endian code points, 0xFFFE starts a sequence, 0xFFFF ends the glyph.
+      bool inSequence = false;
+      for (;;) {
+        if (at + 2 > b.size()) return "the font's Unicode table is truncated";
+        const std::uint32_t v = b[at] | static_cast<std::uint32_t>(b[at + 1]) << 8;
+        at += 2;
+        if (v == 0xFFFF) break;
+        if (v == 0xFFFE) inSequence = true;
+        if (!inSequence) font.glyphOf.emplace(v, g);
+      }
+    } else {
+      // UTF-8 code points, 0xFE starts a sequence, 0xFF ends the glyph.
+      bool inSequence = false;
+      for (;;) {
+        if (at >= b.size()) return "the font's Unicode table is truncated";
+        if (b[at] == 0xFF) {
+          ++at;
+          break;
+        }
+        if (b[at] == 0xFE) {
+          inSequence = true;
+          ++at;
+          continue;
+        }
+        std::uint32_t cp = 0;
+        if (!utf8(b, at, b.size(), cp)) return "the font's Unicode table is malformed";
+        if (!inSequence) font.glyphOf.emplace(cp, g);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: ffd_font_embed FONT.psf.gz OUTPUT.cpp\n");
+    return 2;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!readGzip(argv[1], bytes)) {
+    std::fprintf(stderr, "ffd_font_embed: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  Font font;
+  if (const std::string problem = parsePsf(bytes, font); !problem.empty()) {
+    std::fprintf(stderr, "ffd_font_embed: %s: %s\n", argv[1], problem.c_str());
+    return 1;
+  }
+
+  std::string out =
+      "// Generated by ffd_font_embed from the console font; do not edit.\n"
+      "#include \"screen/font/font_data.h\"\n\n"
+      "namespace {\n\nconst std::uint8_t glyphTable[256][16] = {\n";
+  int missing = 0;
+  for (int c = 0; c < 256; ++c) {
+    const bool shown = (c >= 32 && c <= 126) || c >= 160;
+    const auto found =
+        shown ? font.glyphOf.find(static_cast<std::uint32_t>(c)) : font.glyphOf.end();
+    if (shown && found == font.glyphOf.end()) ++missing;
+    out += "    {";
+    for (int r = 0; r < 16; ++r) {
+      const unsigned v = found == font.glyphOf.end()
+                             ? 0U
+                             : bytes[font.glyphsAt + found->second * font.glyphSize + r];
+      char text[8];
+      std::snprintf(text, sizeof text, "0x%02X%s", v, r < 15 ? ", " : "");
+      out += text;
+    }
+    out += "},\n";
+  }
+  out +=
+      "};\n\n}  // namespace\n\n"
+      "const std::uint8_t* glyphBits(unsigned char c) { return glyphTable[c]; }\n";
+  if (missing > 0) std::fprintf(stderr, "ffd_font_embed: %d characters have no glyph\n", missing);
+
+  const std::string temp = std::string(argv[2]) + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file << out;
+    file.close();
+    if (!file) {
+      std::fprintf(stderr, "ffd_font_embed: cannot write %s\n", temp.c_str());
+      return 1;
+    }
+  }
+  if (std::rename(temp.c_str(), argv[2]) != 0) {
+    std::fprintf(stderr, "ffd_font_embed: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,439 @@
+// The screen and keyboard services on a Frame: the viewport and world window,
+// the clipped pixel write that every line and circle goes through, text cells
+// with wrap and scroll, the line prompt with its QBasic-style re-ask rules, and
+// the key, bell and end-of-program operations passed on to the Backend.
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "screen/font/font_data.h"
+#include "screen/key_codes.h"
+#include "screen/line_clipping.h"
+#include "screen/number_text.h"
+
+namespace {
+
+constexpr int cellWidth = 8;    // pixels
+constexpr int cellHeight = 16;  // pixels
+constexpr int scrollRows = 29;  // text rows 1..29 scroll; row 30 never does
+constexpr std::size_t maxAnswerLength = 255;
+
+// Nearest pixel of a finite coordinate (halves go up).
+double nearest(double v) { return std::floor(v + 0.5); }
+
+bool isBlank(char c) { return c == ' '; }
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// QBasic INPUT refuses an answer with a comma that stands outside double quotes.
+bool hasBareComma(std::string_view s) {
+  bool quoted = false;
+  for (char c : s) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) return true;
+  }
+  return false;
+}
+
+bool onlyBlanks(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return isBlank(c); });
+}
+
+}  // namespace
+
+Screen::Screen(Backend& backend) : backend_(backend) { cells_.fill(' '); }
+
+void Screen::setGraphicsMode() {
+  frame_.pixels.fill(0);
+  cells_.fill(' ');
+  vx1_ = 0;
+  vy1_ = 0;
+  vx2_ = width - 1;
+  vy2_ = height - 1;
+  hasWindow_ = false;
+  hlo_ = 0.0;
+  vlo_ = 0.0;
+  hhi_ = 1.0;
+  vhi_ = 1.0;
+  colour_ = 15;
+  row_ = 1;
+  column_ = 1;
+  echoCount_ = 0;
+}
+
+void Screen::setScreenViewport(int x1, int y1, int x2, int y2) {
+  vx1_ = std::clamp(std::min(x1, x2), 0, width - 1);
+  vx2_ = std::clamp(std::max(x1, x2), 0, width - 1);
+  vy1_ = std::clamp(std::min(y1, y2), 0, height - 1);
+  vy2_ = std::clamp(std::max(y1, y2), 0, height - 1);
+}
+
+void Screen::setScreenWindow(float hmin, float vmin, float hmax, float vmax) {
+  hasWindow_ = true;
+  hlo_ = std::min<double>(hmin, hmax);
+  hhi_ = std::max<double>(hmin, hmax);
+  vlo_ = std::min<double>(vmin, vmax);
+  vhi_ = std::max<double>(vmin, vmax);
+}
+
+void Screen::setColour(int colour) {
+  assert(colour >= 0 && colour <= 15 && "a colour is a palette index 0..15");
+  colour_ = colour;
+}
+
+int Screen::colour() const { return colour_; }
+
+double Screen::pixelX(double x) const {
+  if (!hasWindow_) return vx1_ + x;
+  return vx1_ + (x - hlo_) * (vx2_ - vx1_) / (hhi_ - hlo_);
+}
+
+double Screen::pixelY(double y) const {
+  if (!hasWindow_) return vy1_ + y;
+  return vy2_ - (y - vlo_) * (vy2_ - vy1_) / (vhi_ - vlo_);
+}
+
+void Screen::putPixel(int x, int y) {
+  if (x < vx1_ || x > vx2_ || y < vy1_ || y > vy2_) return;
+  frame_.pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
+      static_cast<std::uint8_t>(colour_);
+}
+
+void Screen::drawLine(double x1, double y1, double x2, double y2) {
+  const ClipRect rect{vx1_ - 0.5, vy1_ - 0.5, vx2_ + 0.5, vy2_ + 0.5};
+  ClippedSegment seg = clipSegment(pixelX(x1), pixelY(y1), pixelX(x2), pixelY(y2), rect);
+  if (!seg.visible) return;
+  // The clipped ends lie within half a pixel of the viewport: round and keep them inside.
+  auto toX = [&](double v) {
+    return static_cast<int>(std::clamp(nearest(v), 1.0 * vx1_, 1.0 * vx2_));
+  };
+  auto toY = [&](double v) {
+    return static_cast<int>(std::clamp(nearest(v), 1.0 * vy1_, 1.0 * vy2_));
+  };
+  int x = toX(seg.x1);
+  int y = toY(seg.y1);
+  const int xEnd = toX(seg.x2);
+  const int yEnd = toY(seg.y2);
+  // Bresenham, both ends drawn.
+  const int dx = std::abs(xEnd - x);
+  const int dy = -std::abs(yEnd - y);
+  const int sx = x < xEnd ? 1 : -1;
+  const int sy = y < yEnd ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    putPixel(x, y);
+    if (x == xEnd && y == yEnd) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void Screen::drawCircle(double cx, double cy, double radius) {
+  const double px = pixelX(cx);
+  const double py = pixelY(cy);
+  const double scale = hasWindow_ ? (vx2_ - vx1_ + 1) / std::abs(hhi_ - hlo_) : 1.0;
+  const double r = nearest(std::abs(radius) * scale);
+  if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(r)) return;
+  const double ccx = nearest(px);
+  const double ccy = nearest(py);
+  // Nothing to do when the circle's box misses the viewport ...
+  if (ccx + r < vx1_ || ccx - r > vx2_ || ccy + r < vy1_ || ccy - r > vy2_) return;
+  // ... or the viewport lies wholly inside the circle, clear of its outline.
+  const double farX = std::max(std::abs(vx1_ - ccx), std::abs(vx2_ - ccx));
+  const double farY = std::max(std::abs(vy1_ - ccy), std::abs(vy2_ - ccy));
+  if (std::hypot(farX, farY) < r - 1.0) return;
+
+  constexpr double midpointLimit = 65536.0;  // pixels; beyond it the outline is found per column
+  if (r <= midpointLimit) {
+    // Midpoint circle; the centre lies within 65536 pixels of the viewport here.
+    const int x0 = static_cast<int>(ccx);
+    const int y0 = static_cast<int>(ccy);
+    int x = static_cast<int>(r);
+    int y = 0;
+    int err = 1 - x;
+    while (x >= y) {
+      putPixel(x0 + x, y0 + y);
+      putPixel(x0 + y, y0 + x);
+      putPixel(x0 - y, y0 + x);
+      putPixel(x0 - x, y0 + y);
+      putPixel(x0 - x, y0 - y);
+      putPixel(x0 - y, y0 - x);
+      putPixel(x0 + y, y0 - x);
+      putPixel(x0 + x, y0 - y);
+      ++y;
+      if (err < 0) {
+        err += 2 * y + 1;
+      } else {
+        --x;
+        err += 2 * (y - x) + 1;
+      }
+    }
+    return;
+  }
+  // A huge circle: only the viewport's columns and rows are visited.
+  auto plot = [&](double x, double y) {
+    if (x >= vx1_ && x <= vx2_ && y >= vy1_ && y <= vy2_) {
+      putPixel(static_cast<int>(x), static_cast<int>(y));
+    }
+  };
+  for (int x = vx1_; x <= vx2_; ++x) {
+    const double d = x - ccx;
+    const double h2 = (r - d) * (r + d);
+    if (!(h2 >= 0.0)) continue;
+    const double h = std::sqrt(h2);
+    plot(x, nearest(ccy - h));
+    plot(x, nearest(ccy + h));
+  }
+  for (int y = vy1_; y <= vy2_; ++y) {
+    const double d = y - ccy;
+    const double w2 = (r - d) * (r + d);
+    if (!(w2 >= 0.0)) continue;
+    const double w = std::sqrt(w2);
+    plot(nearest(ccx - w), y);
+    plot(nearest(ccx + w), y);
+  }
+}
+
+void Screen::clearViewport() {
+  for (int y = vy1_; y <= vy2_; ++y) {
+    std::uint8_t* line = frame_.pixels.data() + static_cast<std::size_t>(y) * width;
+    std::fill(line + vx1_, line + vx2_ + 1, std::uint8_t{0});
+  }
+  for (int row = 1; row <= rows; ++row) {
+    const int top = (row - 1) * cellHeight;
+    if (top < vy1_ || top + cellHeight - 1 > vy2_) continue;
+    for (int column = 1; column <= columns; ++column) {
+      const int left = (column - 1) * cellWidth;
+      if (left < vx1_ || left + cellWidth - 1 > vx2_) continue;
+      cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)] = ' ';
+    }
+  }
+}
+
+void Screen::moveCursor(int row, int column) {
+  assert(row >= 1 && row <= rows && "a text row is 1..30");
+  assert(column >= 1 && column <= columns && "a text column is 1..80");
+  row_ = row;
+  column_ = column;
+}
+
+int Screen::cursorRow() const { return row_; }
+
+int Screen::cursorColumn() const { return column_; }
+
+void Screen::paintCell(int row, int column, char c) {
+  const std::uint8_t* bits = glyphBits(static_cast<unsigned char>(c));
+  const int left = (column - 1) * cellWidth;
+  const int top = (row - 1) * cellHeight;
+  const auto ink = static_cast<std::uint8_t>(colour_);
+  for (int dy = 0; dy < cellHeight; ++dy) {
+    std::uint8_t* line = frame_.pixels.data() + static_cast<std::size_t>(top + dy) * width + left;
+    for (int dx = 0; dx < cellWidth; ++dx) {
+      line[dx] = (bits[dy] >> (7 - dx)) & 1U ? ink : std::uint8_t{0};
+    }
+  }
+  cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)] = c;
+}
+
+void Screen::scrollUp() {
+  // Pixel rows 16..463 move up by one text row; 448..463 become 0.
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * cellHeight;
+  std::uint8_t* base = frame_.pixels.data();
+  std::copy(base + rowBytes, base + rowBytes * scrollRows, base);
+  std::fill(base + rowBytes * (scrollRows - 1), base + rowBytes * scrollRows, std::uint8_t{0});
+  std::copy(cells_.begin() + columns, cells_.begin() + columns * scrollRows, cells_.begin());
+  std::fill(cells_.begin() + columns * (scrollRows - 1), cells_.begin() + columns * scrollRows,
+            ' ');
+  ++scrolls_;
+}
+
+void Screen::newLine() {
+  column_ = 1;
+  if (row_ < scrollRows) {
+    ++row_;
+  } else if (row_ == scrollRows) {
+    scrollUp();
+  }
+  // Row 30 stays where it is.
+}
+
+void Screen::printItem(std::string_view text, bool lineEnd) {
+  const int length = static_cast<int>(text.size());
+  if (column_ != 1 && column_ - 1 + length > columns) newLine();
+  for (char c : text) {
+    if (column_ > columns) newLine();
+    paintCell(row_, column_, c);
+    ++column_;
+  }
+  if (lineEnd) {
+    newLine();
+    backend_.progress(frame_);
+  }
+}
+
+void Screen::printInteger(std::int16_t value, bool lineEnd) {
+  printItem(formatInteger(value) + " ", lineEnd);
+}
+
+void Screen::printFloat(float value, bool lineEnd) { printItem(formatFloat(value) + " ", lineEnd); }
+
+void Screen::echoChar(char c) {
+  if (column_ > columns) newLine();
+  echoes_[static_cast<std::size_t>(echoCount_)] = EchoCell{row_, column_, scrolls_};
+  ++echoCount_;
+  printItem(std::string_view(&c, 1), false);
+}
+
+void Screen::eraseLastEcho() {
+  --echoCount_;
+  const EchoCell cell = echoes_[static_cast<std::size_t>(echoCount_)];
+  // Rows 1..29 have moved up once per scroll since the character was written.
+  const long moved = cell.row <= scrollRows ? scrolls_ - cell.scrolls : 0;
+  const long row = cell.row - moved;
+  if (row < 1) return;  // scrolled off the top
+  paintCell(static_cast<int>(row), cell.column, ' ');
+  row_ = static_cast<int>(row);
+  column_ = cell.column;
+}
+
+std::string Screen::readAnswer() {
+  std::string answer;
+  echoCount_ = 0;
+  for (;;) {
+    backend_.present(frame_);
+    if (!backend_.waitForKey()) throw InputEnded{};
+    const std::string key = backend_.takeKey();
+    if (key.empty()) {
+      // A close request while the prompt waits is kept for the command loop.
+      if (backend_.takeCloseRequest()) pendingClose_ = true;
+      continue;
+    }
+    if (key.size() != 1) continue;  // extended keys are not part of an answer
+    const char c = key[0];
+    if (c == keyEnter) break;
+    if (c == keyBackspace) {
+      if (!answer.empty()) {
+        answer.pop_back();
+        eraseLastEcho();
+      }
+      continue;
+    }
+    if (c < 32 || c > 126) continue;  // Esc, Tab and other control keys
+    if (answer.size() >= maxAnswerLength) continue;
+    answer.push_back(c);
+    echoChar(c);
+  }
+  newLine();
+  backend_.progress(frame_);
+  return answer;
+}
+
+PromptAnswer Screen::promptLine(std::string_view prompt, AnswerKind kind) {
+  const std::string question = std::string(prompt) + "? ";
+  for (;;) {
+    printItem(question, false);
+    const std::string answer = readAnswer();
+    PromptAnswer result;
+    bool overflow = false;
+    bool good = !hasBareComma(answer);
+    if (good && kind == AnswerKind::Text) {
+      std::string_view text = trimBlanks(answer);
+      if (!text.empty() && text.front() == '"') {
+        text.remove_prefix(1);
+        text = text.substr(0, text.find('"'));
+      }
+      result.text = std::string(text);
+    } else if (good) {
+      const NumberRead read = numberValue(answer);
+      good = onlyBlanks(std::string_view(answer).substr(read.end));
+      if (good && kind == AnswerKind::Integer) {
+        const IntegerConversion converted = toInteger(read.value);
+        overflow = converted.overflow;
+        result.integer = converted.value;
+      } else if (good) {
+        const FloatConversion converted = toFloat(read.value);
+        overflow = converted.overflow;
+        result.number = converted.value;
+      }
+    }
+    if (good && !overflow) return result;
+    if (overflow) printItem("Overflow", true);
+    printItem("Redo from start", true);
+  }
+}
+
+std::string Screen::promptText(std::string_view prompt) {
+  return promptLine(prompt, AnswerKind::Text).text;
+}
+
+std::int16_t Screen::promptInteger(std::string_view prompt) {
+  return promptLine(prompt, AnswerKind::Integer).integer;
+}
+
+float Screen::promptFloat(std::string_view prompt) {
+  return promptLine(prompt, AnswerKind::Float).number;
+}
+
+std::string Screen::pollKey() { return backend_.takeKey(); }
+
+void Screen::waitForKey() {
+  if (pendingClose_) return;
+  backend_.present(frame_);
+  if (!backend_.waitForKey()) throw InputEnded{};
+}
+
+bool Screen::takeCloseRequest() {
+  if (pendingClose_) {
+    pendingClose_ = false;
+    return true;
+  }
+  return backend_.takeCloseRequest();
+}
+
+void Screen::beep() { backend_.bell(); }
+
+void Screen::endProgram() { ended_ = true; }
+
+bool Screen::programEnded() const { return ended_; }
+
+void Screen::failProgram(std::string message) { throw ProgramFailure{std::move(message)}; }
+
+const Frame& Screen::frame() const { return frame_; }
+
+int Screen::pixel(int x, int y) const {
+  assert(x >= 0 && x < width && y >= 0 && y < height && "a screen pixel is 0..639, 0..479");
+  return frame_.pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+}
+
+char Screen::textCell(int row, int column) const {
+  assert(row >= 1 && row <= rows && column >= 1 && column <= columns &&
+         "a text cell is row 1..30, column 1..80");
+  return cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)];
+}
+
+std::string Screen::textGrid() const {
+  std::string grid;
+  grid.reserve(static_cast<std::size_t>((columns + 1) * rows));
+  for (int row = 0; row < rows; ++row) {
+    grid.append(cells_.data() + row * columns, columns);
+    grid.push_back('\n');
+  }
+  return grid;
+}
