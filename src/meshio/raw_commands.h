@@ -5,6 +5,7 @@
 
 #include <string>
 
+class FileCalls;
 class Screen;
 struct ModellerState;
 
@@ -16,3 +17,8 @@ std::string loadRawFile(ModellerState& state, Screen& screen);
 // meshFileName. A failed save leaves the file on disk as it was. Returns the
 // failure message or "".
 std::string saveRawFile(ModellerState& state, Screen& screen);
+
+// The same commands with the file system calls given (tests inject faults
+// through them); the forms above use the operating system's.
+std::string loadRawFile(ModellerState& state, Screen& screen, FileCalls& files);
+std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files);

@@ -1,0 +1,118 @@
+// The RAW mesh text format without any file or screen: the item reader over a
+// stream of characters, the reading of a whole text into vertices (count,
+// bounding box, centre, triangle count), and the writing of triangle lines.
+// Everything here is pure and works on plain records, so the format is tested
+// from strings; the file layer (text_file.h) supplies the characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "geometry/point3.h"
+#include "meshio/mesh.h"
+
+// A stream of characters read in pieces. readChunk returns the next piece
+// (valid until the next call); an empty piece means no character is left.
+class CharSource {
+ public:
+  virtual ~CharSource() = default;
+  virtual std::string_view readChunk() = 0;
+};
+
+// The characters of a string, handed out in pieces of at most `chunkSize`
+// (small pieces let tests cross every piece boundary).
+class StringSource final : public CharSource {
+ public:
+  explicit StringSource(std::string_view text, std::size_t chunkSize = 65536);
+  std::string_view readChunk() override;
+
+ private:
+  std::string_view text_;
+  std::size_t chunkSize_;
+  std::size_t position_ = 0;
+};
+
+// An item keeps at most this many characters; the rest of a longer item is
+// read past and ignored (the number of an item is all that counts).
+inline constexpr std::size_t maxKeptItemLength = 4096;
+
+// Byte 26 (Ctrl-Z) ends the text: nothing at or after it is read.
+inline constexpr char endOfTextMark = '\x1a';
+
+enum class RawReadFailure {
+  None,
+  PastEnd,          // an item was wanted where the text had ended
+  Overflow,         // a number beyond the 32-bit float range
+  TooManyVertices,  // more than maxFileVertices vertices
+};
+
+// The message shown for a failure ("" for None).
+std::string_view rawReadFailureMessage(RawReadFailure failure);
+
+// One number item as read from the text.
+struct RawItem {
+  float value = 0.0F;
+  RawReadFailure failure = RawReadFailure::None;
+};
+
+// Reads number items from a character stream. Blanks (space, tab) before an
+// item are skipped; the item ends at a blank, a comma, a line end (CR or LF)
+// or the end of the text; after it blanks are skipped and then one comma, or
+// one line end (CR with the LF after it, or a bare LF), is consumed. An empty
+// item reads as 0, and so does one that does not begin with a number; any
+// character after the number inside the item (NUL included) is ignored.
+class RawItemReader {
+ public:
+  explicit RawItemReader(CharSource& source);
+
+  // True when no character is left: the source is exhausted or the next
+  // character is Ctrl-Z.
+  bool atEndOfFile();
+  // The next item as a 32-bit float. PastEnd when the text ends before the
+  // item begins (only blanks left); Overflow when its number is beyond the
+  // 32-bit float range (value then 0).
+  RawItem readNumberItem();
+
+ private:
+  int peek();  // the next character as 0..255, or -1 at the end of the text
+  void skipBlanks();
+
+  CharSource& source_;
+  std::string_view chunk_;
+  std::size_t position_ = 0;
+  bool ended_ = false;
+  std::string item_;
+};
+
+// A whole RAW text read into a scratch mesh, nothing committed anywhere.
+// `vertices` uses the Mesh layout: vertex k of the text is element k (1 ..
+// vertexCount), element 0 and every element after vertexCount are (0, 0, 0),
+// so the missing corners of an incomplete last triangle are zero. All
+// coordinates are world coordinates as written in the file.
+struct RawMeshRead {
+  RawReadFailure failure = RawReadFailure::None;
+  Mesh vertices{};
+  int vertexCount = 0;             // 1 .. maxFileVertices on success
+  std::int16_t triangleCount = 0;  // vertexCount / 3 rounded up
+  Point3 smallest;                 // per axis, over the vertices read
+  Point3 largest;                  // per axis, over the vertices read
+  Point3 centre;                   // (largest + smallest) / 2 per axis, rounded to float once
+};
+
+// Reads vertex triples until the end of the text. The first vertex is read
+// with no end test before it, so an empty text fails with PastEnd, as does a
+// triple cut short by the end. Stops with TooManyVertices as soon as a vertex
+// after the maxFileVertices-th has been read. On any failure the other fields
+// are meaningless.
+RawMeshRead readRawMesh(CharSource& source);
+
+// The line of triangle (a, b, c), world coordinates: the nine coordinates in
+// their print forms, one more blank after each of the first eight, and CR LF
+// after the ninth.
+std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c);
+
+// The whole RAW text of triangles 1 .. triangleCount of `mesh` (elements 1 ..
+// 3 x triangleCount); empty for 0 triangles. triangleCount in 0 .. maxTriangles.
+std::string rawFileText(const Mesh& mesh, int triangleCount);
