@@ -64,7 +64,7 @@ class Screen {
 
   void moveCursor(int row, int column);  // row 1..30, column 1..80
   int cursorRow() const;
-  int cursorColumn() const;
+  int cursorColumn() const;  // 1..80, or 81 after column 80 was written (the next output wraps)
   // Writes a text unchanged at the cursor (wrap before column 80 is passed,
   // line end, scrolling of rows 1..29 with the graphics at row 29).
   void printItem(std::string_view text, bool lineEnd);
