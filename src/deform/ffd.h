@@ -14,11 +14,25 @@
 // evaluated in double with the power operation and rounded to float.
 float bernstein3(float t, std::int16_t i);
 
-// Blend of the 64 live nodes for box parameters s (X, col), t (Y, patch), u (Z, row).
+// Blend of the 64 live nodes (world coordinates) for box parameters s (X, col),
+// t (Y, patch), u (Z, row), each 0..1. The 12 basis values are formed once.
 Point3 deformPoint(const ControlGrid& grid, float s, float t, float u);
 
 // Deforms live vertices 1 .. 3 x triangleCount inside the box (bounds
 // inclusive): vertex = deformPoint(params) - meshCentre. `progress` is called
-// with the vertex index for each vertex inside the box, before it is moved.
+// with the vertex index for each vertex inside the box, in increasing order,
+// before that vertex is moved. A vertex whose box parameter cannot be formed
+// (0 / 0 on a box side of half-size 0, or an infinite half-size) is counted as
+// inside but left unchanged. Vertices are blended four at a time; the result is
+// bit-identical to deformPointStraightforward for every vertex.
 void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int16_t triangleCount,
                 const std::function<void(std::int16_t)>& progress);
+
+// Reference evaluation of the blend, world coordinates: bernstein3 is called
+// afresh for each of the 64 weights (192 calls). deformPoint gives the same bits.
+Point3 deformPointStraightforward(const ControlGrid& grid, float s, float t, float u);
+// The whole deformation through deformPointStraightforward, one vertex at a
+// time; same arguments and results as deformMesh. For checks and benchmarks.
+void deformMeshStraightforward(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh,
+                               std::int16_t triangleCount,
+                               const std::function<void(std::int16_t)>& progress);

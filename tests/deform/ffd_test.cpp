@@ -1,0 +1,280 @@
+// Tests of the free-form deformation: the Bernstein basis, the blend of the
+// nodes, the deformation box around the world origin, and the fast mesh
+// deformation against the straightforward evaluation, bit for bit.
+#include "deform/ffd.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "deform_test_support.h"
+
+namespace {
+
+// A grid built as the load command builds it: both scales equal.
+ControlGrid unitGrid(Point3 centre, Point3 scale = {1.0F, 1.0F, 1.0F}) {
+  ControlGrid grid;
+  grid.gridScale = scale;
+  grid.frozenGridScale = scale;
+  std::int16_t selectedPatch = 0;
+  buildGrid(grid, centre, selectedPatch);
+  return grid;
+}
+
+struct Deformed {
+  Mesh mesh{};
+  std::vector<int> progress;
+};
+
+// Stores `vertices` from element 1, padded with copies of the last one to
+// whole triangles, and deforms them.
+Deformed deformVertices(const ControlGrid& grid, Point3 centre, const std::vector<Point3>& vertices,
+                        int padTo = 0) {
+  Deformed out;
+  std::size_t n = 1;
+  for (const Point3& v : vertices) out.mesh[n++] = v;
+  const int count = static_cast<int>(vertices.size());
+  const int triangles = (std::max(count, padTo) + 2) / 3;
+  while (static_cast<int>(n) <= 3 * triangles) out.mesh[n++] = Point3{9.0F, 9.0F, 9.0F};
+  deformMesh(grid, centre, out.mesh, static_cast<std::int16_t>(triangles),
+             [&out](std::int16_t index) { out.progress.push_back(index); });
+  return out;
+}
+
+void expectSameBits(Point3 actual, Point3 expected) {
+  EXPECT_EQ(floatBits(actual.x), floatBits(expected.x));
+  EXPECT_EQ(floatBits(actual.y), floatBits(expected.y));
+  EXPECT_EQ(floatBits(actual.z), floatBits(expected.z));
+}
+
+TEST(Bernstein3, ExactValues) {
+  struct Case {
+    float t;
+    float expected[4];
+  };
+  const Case cases[] = {
+      {0.0F, {1.0F, 0.0F, 0.0F, 0.0F}},
+      {1.0F, {0.0F, 0.0F, 0.0F, 1.0F}},
+      {0.5F, {0.125F, 0.375F, 0.375F, 0.125F}},
+      {0.25F, {27.0F / 64, 27.0F / 64, 9.0F / 64, 1.0F / 64}},
+  };
+  for (const Case& c : cases) {
+    for (std::int16_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE("t " + std::to_string(c.t) + " i " + std::to_string(i));
+      EXPECT_EQ(bernstein3(c.t, i), c.expected[i]);
+    }
+  }
+  EXPECT_EQ(bernstein3(0.25F, 7), 1.0F / 64);  // any other index is t cubed
+  EXPECT_EQ(bernstein3(0.1F, 0), static_cast<float>(std::pow(1.0 - 0.1F, 3.0)));
+}
+
+// With an unedited unit grid around the origin, c becomes c (1 - 0.1 s (1 - s)).
+TEST(DeformMesh, UneditedUnitGridContractsSlightly) {
+  struct Case {
+    Point3 in;
+    Point3 expected;
+    float tolerance;
+  };
+  const Case cases[] = {
+      {{0.5F, 0.0F, 0.0F}, {0.490625F, 0.0F, 0.0F}, 1e-5F},
+      {{0.25F, 0.0F, 0.0F}, {0.244140625F, 0.0F, 0.0F}, 1e-6F},
+      {{-0.5F, 0.25F, 0.75F}, {-0.490625F, 0.244140625F, 0.741797F}, 1e-5F},
+      {{1.0F, 1.0F, 1.0F}, {1.0F, 1.0F, 1.0F}, 1e-5F},
+      {{-1.0F, -1.0F, -1.0F}, {-1.0F, -1.0F, -1.0F}, 1e-5F},
+      {{0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 0.0F}, 1e-5F},
+      {{1.0F, 0.2F, -0.4F}, {1.0F, 0.2F * 0.976F, -0.4F * 0.979F}, 1e-6F},  // on a face
+      {{1.5F, 0.0F, 0.0F}, {1.5F, 0.0F, 0.0F}, 0.0F},                       // outside
+  };
+  std::vector<Point3> vertices;
+  for (const Case& c : cases) vertices.push_back(c.in);
+  const Deformed result = deformVertices(unitGrid({}), {}, vertices);
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE("vertex " + std::to_string(n + 1));
+    const Point3 v = result.mesh[n + 1];
+    EXPECT_NEAR(v.x, cases[n].expected.x, cases[n].tolerance);
+    EXPECT_NEAR(v.y, cases[n].expected.y, cases[n].tolerance);
+    EXPECT_NEAR(v.z, cases[n].expected.z, cases[n].tolerance);
+  }
+  EXPECT_NE(result.mesh[7].y, 0.2F);
+  EXPECT_EQ(result.mesh[8], (Point3{1.5F, 0.0F, 0.0F}));
+  // Vertex 8 is outside and vertex 9 is padding at (9, 9, 9): neither is counted.
+  EXPECT_EQ(result.progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(DeformMesh, EditedCornerNodeTearsTheMeshAtTheFace) {
+  ControlGrid grid = unitGrid({});
+  translateNode(grid, 3, 3, 3, 'X', 1.0F);
+  const Deformed result =
+      deformVertices(grid, {}, {{1.0F, 1.0F, 1.0F}, {-1.0F, -1.0F, -1.0F}, {1.01F, 1.0F, 1.0F}});
+  EXPECT_EQ(result.mesh[1], (Point3{2.0F, 1.0F, 1.0F}));
+  EXPECT_EQ(result.mesh[2], (Point3{-1.0F, -1.0F, -1.0F}));
+  EXPECT_EQ(result.mesh[3], (Point3{1.01F, 1.0F, 1.0F}));
+  EXPECT_EQ(result.progress, (std::vector<int>{1, 2}));
+}
+
+TEST(DeformMesh, WholeGridScaledWithoutFreezeScalesTheBoxContents) {
+  ControlGrid grid = unitGrid({});
+  std::int16_t selectedPatch = 0;
+  scaleWholeGrid(grid, "A", 2.0F, {}, selectedPatch);
+  const Deformed result = deformVertices(grid, {}, {{0.5F, 0.0F, 0.0F}, {1.5F, 0.0F, 0.0F}});
+  EXPECT_NEAR(result.mesh[1].x, 0.98125F, 1e-5F);
+  EXPECT_NEAR(result.mesh[1].y, 0.0F, 1e-6F);
+  EXPECT_NEAR(result.mesh[1].z, 0.0F, 1e-6F);
+  EXPECT_EQ(result.mesh[2], (Point3{1.5F, 0.0F, 0.0F}));
+}
+
+// The box is centred on the world origin, not on the mesh centre.
+TEST(DeformMesh, BoxStaysAtTheOriginWhateverTheMeshCentre) {
+  const Point3 centre{3.0F, 0.0F, 0.0F};
+  const Deformed result =
+      deformVertices(unitGrid(centre), centre, {{3.5F, 0.0F, 0.0F}, {0.5F, 0.0F, 0.0F}});
+  EXPECT_EQ(result.mesh[1], (Point3{3.5F, 0.0F, 0.0F}));
+  EXPECT_NEAR(result.mesh[2].x, 0.490625F, 1e-5F);
+  EXPECT_NEAR(result.mesh[2].y, 0.0F, 1e-6F);
+  EXPECT_EQ(result.progress, (std::vector<int>{2}));
+}
+
+TEST(DeformMesh, NoTrianglesChangesNothing) {
+  Mesh mesh{};
+  mesh[1] = Point3{0.5F, 0.0F, 0.0F};
+  const Mesh before = mesh;
+  int calls = 0;
+  deformMesh(unitGrid({}), {}, mesh, 0, [&calls](std::int16_t) { ++calls; });
+  EXPECT_EQ(mesh, before);
+  EXPECT_EQ(calls, 0);
+}
+
+// A half-size of 0 on an axis leaves only the plane 0 of that axis inside,
+// whose parameter would be 0 / 0: such a vertex is counted but left unchanged.
+TEST(DeformMesh, FlatBoxSideLeavesItsVerticesUnchanged) {
+  ControlGrid grid = unitGrid({});
+  grid.frozenGridScale = {0.0F, 1.0F, 1.0F};
+  const std::vector<Point3> vertices = {
+      {0.0F, 0.5F, 0.0F}, {0.1F, 0.0F, 0.0F}, {-0.0F, 0.0F, 1.0F}};
+  const Deformed result = deformVertices(grid, {}, vertices);
+  for (std::size_t n = 0; n < vertices.size(); ++n) expectSameBits(result.mesh[n + 1], vertices[n]);
+  EXPECT_EQ(result.progress, (std::vector<int>{1, 3}));
+}
+
+// Seeded grids with moved nodes, parameters drawn from every float in 0..1
+// (tiny ones and ones next to 1 included): the fast blend gives the
+// straightforward evaluation's bits.
+TEST(DeformPoint, MatchesTheStraightforwardEvaluationBitForBit) {
+  std::mt19937 random(20240611);
+  std::uniform_real_distribution<float> offset(-0.5F, 0.5F);
+  std::uniform_int_distribution<std::uint32_t> bitsInUnit(0, std::bit_cast<std::uint32_t>(1.0F));
+  std::uniform_real_distribution<float> unit(0.0F, 1.0F);
+  const float special[] = {0.0F, 1.0F, 0x1p-149F, 0x1p-40F, 0x1p-30F, 1.0F - 0x1p-24F, 0.5F};
+  for (int g = 0; g < 20; ++g) {
+    ControlGrid grid = unitGrid({offset(random), offset(random), offset(random)},
+                                {1.0F + offset(random), 1.0F + offset(random), 1.0F});
+    for (Point3& p : grid.nodes) {
+      p = Point3{p.x + offset(random), p.y + offset(random), p.z + offset(random)};
+    }
+    for (int n = 0; n < 300; ++n) {
+      const auto draw = [&]() {
+        const std::uint32_t kind = random() % 4;
+        if (kind == 0) return std::bit_cast<float>(bitsInUnit(random));
+        if (kind == 1) return special[random() % std::size(special)];
+        return unit(random);
+      };
+      const float s = draw();
+      const float t = draw();
+      const float u = draw();
+      SCOPED_TRACE("s " + std::to_string(s) + " t " + std::to_string(t) + " u " +
+                   std::to_string(u));
+      expectSameBits(deformPoint(grid, s, t, u), deformPointStraightforward(grid, s, t, u));
+    }
+  }
+}
+
+// A full mesh of 4998 vertices inside the box, of which some are on its faces
+// and corners, through a grid with moved nodes; and seeded meshes that are
+// partly outside, through seeded grids and boxes.
+TEST(DeformMesh, MatchesTheStraightforwardDeformationBitForBit) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::uniform_real_distribution<float> jitter(-0.4F, 0.4F);
+    const Point3 centre =
+        round == 0 ? Point3{} : Point3{jitter(random), jitter(random), jitter(random)};
+    const Point3 scale =
+        round == 0 ? Point3{1.0F, 1.0F, 1.0F}
+                   : Point3{1.5F + jitter(random), 0.75F + jitter(random), 2.0F + jitter(random)};
+    ControlGrid grid = unitGrid(centre, scale);
+    for (int e = 0; e < 10; ++e) {
+      translateNode(grid, static_cast<int>(random() % 4), static_cast<int>(random() % 4),
+                    static_cast<int>(random() % 4), "XYZ"[random() % 3], jitter(random));
+    }
+    const float reach = round == 0 ? 1.0F : 1.3F;  // beyond 1 some vertices fall outside
+    std::uniform_real_distribution<float> inBox(-reach, reach);
+    Mesh fast{};
+    for (int n = 1; n <= 3 * maxTriangles; ++n) {
+      const float faces[] = {-1.0F, 1.0F, inBox(random)};
+      const bool onFace = random() % 10 == 0;
+      fast[static_cast<std::size_t>(n)] = {scale.x * (onFace ? faces[random() % 3] : inBox(random)),
+                                           scale.y * (onFace ? faces[random() % 3] : inBox(random)),
+                                           scale.z * inBox(random)};
+    }
+    Mesh reference = fast;
+    std::vector<int> fastProgress;
+    std::vector<int> referenceProgress;
+    deformMesh(grid, centre, fast, maxTriangles,
+               [&](std::int16_t n) { fastProgress.push_back(n); });
+    deformMeshStraightforward(grid, centre, reference, maxTriangles,
+                              [&](std::int16_t n) { referenceProgress.push_back(n); });
+    EXPECT_EQ(fastProgress, referenceProgress);
+    if (round == 0) {
+      EXPECT_EQ(fastProgress.size(), 4998U);
+    }
+    for (std::size_t n = 0; n < fast.size(); ++n) {
+      SCOPED_TRACE("vertex " + std::to_string(n));
+      expectSameBits(fast[n], reference[n]);
+    }
+  }
+}
+
+// Unedited grid, gridScale == frozenGridScale: each inside coordinate c goes
+// to c (1 - 0.1 s (1 - s)); outside vertices keep their bits.
+TEST(DeformMesh, UneditedGridPropertyOnSeededMeshes) {
+  std::mt19937 random(42);
+  std::uniform_real_distribution<float> halfSize(0.25F, 1.5F);
+  std::uniform_real_distribution<float> spread(-1.5F, 1.5F);
+  for (int round = 0; round < 10; ++round) {
+    const Point3 scale{halfSize(random), halfSize(random), halfSize(random)};
+    // Rounding grows with the node coordinates, which carry the centre: keep it small.
+    const Point3 centre{0.1F * spread(random), 0.1F * spread(random), 0.1F * spread(random)};
+    std::vector<Point3> vertices;
+    for (int n = 0; n < 600; ++n) {
+      vertices.push_back(
+          {scale.x * spread(random), scale.y * spread(random), scale.z * spread(random)});
+    }
+    const Deformed result = deformVertices(unitGrid(centre, scale), centre, vertices);
+    const auto expected = [](float c, float h) {
+      const double s = (static_cast<double>(c) + h) / (2.0 * h);
+      return c * (1.0 - 0.1 * s * (1.0 - s));
+    };
+    std::size_t inside = 0;
+    for (std::size_t n = 0; n < vertices.size(); ++n) {
+      const Point3 v = vertices[n];
+      const Point3 out = result.mesh[n + 1];
+      if (std::fabs(v.x) <= scale.x && std::fabs(v.y) <= scale.y && std::fabs(v.z) <= scale.z) {
+        ++inside;
+        EXPECT_NEAR(out.x, expected(v.x, scale.x), 1e-6);
+        EXPECT_NEAR(out.y, expected(v.y, scale.y), 1e-6);
+        EXPECT_NEAR(out.z, expected(v.z, scale.z), 1e-6);
+      } else {
+        expectSameBits(out, v);
+      }
+    }
+    EXPECT_EQ(result.progress.size(), inside);
+    EXPECT_GT(inside, 0U);
+  }
+}
+
+}  // namespace
