@@ -5,16 +5,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "screen/number_text.h"
 
-StringSource::StringSource(std::string_view text, std::size_t chunkSize)
-    : text_(text), chunkSize_(chunkSize) {
+StringSource::StringSource(std::string text, std::size_t chunkSize)
+    : text_(std::move(text)), chunkSize_(chunkSize) {
   assert(chunkSize > 0 && "a string source hands out pieces of at least one character");
 }
 
 std::string_view StringSource::readChunk() {
-  const std::string_view piece = text_.substr(position_, chunkSize_);
+  const std::string_view piece = std::string_view(text_).substr(position_, chunkSize_);
   position_ += piece.size();
   return piece;
 }

@@ -21,15 +21,15 @@ class CharSource {
   virtual std::string_view readChunk() = 0;
 };
 
-// The characters of a string, handed out in pieces of at most `chunkSize`
-// (small pieces let tests cross every piece boundary).
+// The characters of a string (a copy is kept), handed out in pieces of at
+// most `chunkSize` (small pieces let tests cross every piece boundary).
 class StringSource final : public CharSource {
  public:
-  explicit StringSource(std::string_view text, std::size_t chunkSize = 65536);
+  explicit StringSource(std::string text, std::size_t chunkSize = 65536);
   std::string_view readChunk() override;
 
  private:
-  std::string_view text_;
+  std::string text_;
   std::size_t chunkSize_;
   std::size_t position_ = 0;
 };

@@ -1,0 +1,117 @@
+// Test support for the RAW file tests: a fresh temporary folder that is the
+// current folder while it lives, whole-file reads and writes, and a file layer
+// that passes every call to the system except the ones told to fail.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "meshio/text_file.h"
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("ffd-meshio-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(path_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchFolder() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Names of everything in the folder, sorted, one a line.
+  std::string listing() const {
+    std::string names;
+    std::vector<std::string> sorted;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      sorted.push_back(entry.path().filename().string());
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& name : sorted) names += name + "\n";
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The system's file calls, except that writes fail with `writeError` once
+// `writeBudget` bytes have been written (the last write that fits partly is
+// cut short, as on a filling disk), and the sync, close and rename fail with
+// their error when it is set (0: no fault).
+class FaultyFileCalls final : public FileCalls {
+ public:
+  long writeBudget = -1;  // bytes that may still be written; -1 for no limit
+  int writeError = ENOSPC;
+  int syncError = 0;
+  int closeError = 0;
+  int renameError = 0;
+  int writeCalls = 0;
+
+  int openFile(const std::string& path, int flags, unsigned mode) override {
+    return system_.openFile(path, flags, mode);
+  }
+  long readFile(int fd, char* buffer, std::size_t size) override {
+    return system_.readFile(fd, buffer, size);
+  }
+  long writeFile(int fd, const char* data, std::size_t size) override {
+    ++writeCalls;
+    if (writeBudget < 0) return system_.writeFile(fd, data, size);
+    if (writeBudget == 0) return -writeError;
+    const std::size_t part = std::min(size, static_cast<std::size_t>(writeBudget));
+    const long written = system_.writeFile(fd, data, part);
+    if (written > 0) writeBudget -= written;
+    return written;
+  }
+  int syncFile(int fd) override { return syncError != 0 ? -syncError : system_.syncFile(fd); }
+  int closeFile(int fd) override {
+    const int closed = system_.closeFile(fd);
+    return closeError != 0 ? -closeError : closed;
+  }
+  int renameFile(const std::string& from, const std::string& to) override {
+    return renameError != 0 ? -renameError : system_.renameFile(from, to);
+  }
+  int removeFile(const std::string& path) override { return system_.removeFile(path); }
+  int pathInfo(const std::string& path, FileInfo& info) override {
+    return system_.pathInfo(path, info);
+  }
+  int linkInfo(const std::string& path, FileInfo& info) override {
+    return system_.linkInfo(path, info);
+  }
+  int fileInfo(int fd, FileInfo& info) override { return system_.fileInfo(fd, info); }
+  int changeMode(int fd, unsigned mode) override { return system_.changeMode(fd, mode); }
+  std::string linkTarget(const std::string& path) override { return system_.linkTarget(path); }
+  int processId() override { return system_.processId(); }
+
+ private:
+  SystemFileCalls system_;
+};

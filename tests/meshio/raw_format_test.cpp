@@ -1,0 +1,312 @@
+// The RAW format without files or screen: item rules, vertex reading with
+// count, bounding box and centre, the strict end rule, the limits (vertex
+// count, item length, float range), and the exact bytes of written lines.
+#include "meshio/raw_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screen/number_text.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ReadCase {
+  const char* label;
+  std::string text;
+  RawReadFailure failure;
+  std::vector<Point3> vertices;  // expected on success
+  Point3 centre;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.label; }
+
+const Point3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
+constexpr auto ok = RawReadFailure::None;
+constexpr auto pastEnd = RawReadFailure::PastEnd;
+
+const ReadCase readCases[] = {
+    {"one triangle a line", "0 0 0 1 0 0 0 1 0\r\n", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"one vertex a line", "0 0 0\r\n1 0 0\r\n0 1 0\r\n", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"one number a line",
+     "0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n0\r\n1\r\n0\r\n",
+     ok,
+     {a, b, c},
+     {0.5F, 0.5F, 0}},
+    {"commas", "0,0,0,1,0,0,0,1,0", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"blanks around commas", "  0 , 0,0 ,1,  0,0,0,1,0 ,", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"bare line feeds", "0 0 0\n1 0 0\n0 1 0\n", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"tabs", "0\t0\t0\t1\t0\t0\t0\t1\t0\r\n", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"bare carriage returns", "0 0 0\r1 0 0\r0 1 0\r", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"no line end at the end", "0 0 0 1 0 0 0 1 0", ok, {a, b, c}, {0.5F, 0.5F, 0}},
+    {"blanks then a line end at the end",
+     "0 0 0 1 0 0 0 1 0   \r\n",
+     ok,
+     {a, b, c},
+     {0.5F, 0.5F, 0}},
+    {"Ctrl-Z ends the text",
+     "0 0 0 1 0 0 0 1 0\r\n\x1a"
+     "7 7 7\r\n",
+     ok,
+     {a, b, c},
+     {0.5F, 0.5F, 0}},
+    {"Ctrl-Z ends an item",
+     "1 2 3\x1a"
+     "4",
+     ok,
+     {{1, 2, 3}},
+     {1, 2, 3}},
+    {"empty items between commas", ",,\r\n", ok, {a}, {0, 0, 0}},
+    {"empty line shifts the items",
+     "1 2 3\r\n\r\n4 5 6 7 8\r\n",
+     ok,
+     {{1, 2, 3}, {0, 4, 5}, {6, 7, 8}},
+     {3, 4.5F, 5.5F}},
+    {"characters after the number", "1abc 2x 3.5.6", ok, {{1, 2, 3.5F}}, {1, 2, 3.5F}},
+    {"no number in the item", "nan inf x", ok, {a}, {0, 0, 0}},
+    {"NUL is an ordinary character",
+     "1\0"
+     "9 \0 3"s,
+     ok,
+     {{1, 0, 3}},
+     {1, 0, 3}},
+    {"number forms",
+     "1e3 -.5 2.5D1 +4 1E-2 -0",
+     ok,
+     {{1000, -0.5F, 25}, {4, 0.01F, 0}},
+     {502, static_cast<float>((0.01F - 0.5) / 2), 12.5F}},
+    {"box per axis",
+     "1 -5 3\n-2 4 0\n0 0 9\n",
+     ok,
+     {{1, -5, 3}, {-2, 4, 0}, {0, 0, 9}},
+     {-0.5F, -0.5F, 4.5F}},
+    {"four vertices",
+     "1 1 1 2 2 2 3 3 3 4 4 4",
+     ok,
+     {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}},
+     {2.5F, 2.5F, 2.5F}},
+    {"empty text", "", pastEnd, {}, {}},
+    {"only blanks", "   \t ", pastEnd, {}, {}},
+    {"only Ctrl-Z",
+     "\x1a"
+     "1 2 3",
+     pastEnd,
+     {},
+     {}},
+    {"triple cut short", "1 2 3 4 5", pastEnd, {}, {}},
+    {"triple cut short after a comma", "1 2 3 4 5,", pastEnd, {}, {}},
+    {"empty line in the middle", "1 2 3\r\n\r\n4 5 6\r\n", pastEnd, {}, {}},
+    {"empty last line", "1 2 3\r\n\r\n", pastEnd, {}, {}},
+    {"empty last line with LF", "1 2 3\n\n", pastEnd, {}, {}},
+    {"blank last line", "1 2 3\r\n  ", pastEnd, {}, {}},
+    {"two commas at the end", "1 2 3,,", pastEnd, {}, {}},
+    {"comma then blanks at the end", "1 2 3 ,  ", pastEnd, {}, {}},
+};
+
+class RawReadTable : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(RawReadTable, ReadsVerticesCountAndCentreAtEveryPieceSize) {
+  const ReadCase& expected = GetParam();
+  for (const std::size_t pieceSize : {1U, 2U, 3U, 7U, 65536U}) {
+    SCOPED_TRACE("piece size " + std::to_string(pieceSize));
+    StringSource source(expected.text, pieceSize);
+    const RawMeshRead read = readRawMesh(source);
+    ASSERT_EQ(read.failure, expected.failure);
+    if (expected.failure != RawReadFailure::None) continue;
+    ASSERT_EQ(read.vertexCount, static_cast<int>(expected.vertices.size()));
+    EXPECT_EQ(read.triangleCount, (read.vertexCount + 2) / 3);
+    for (std::size_t k = 0; k < expected.vertices.size(); ++k) {
+      EXPECT_EQ(read.vertices[k + 1], expected.vertices[k]) << "vertex " << k + 1;
+    }
+    // Element 0 and the corners after the last vertex are zero.
+    EXPECT_EQ(read.vertices[0], Point3{});
+    for (int k = read.vertexCount + 1; k <= 3 * read.triangleCount; ++k) {
+      EXPECT_EQ(read.vertices[static_cast<std::size_t>(k)], Point3{}) << "corner " << k;
+    }
+    EXPECT_EQ(read.centre, expected.centre);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RawReadTable, testing::ValuesIn(readCases));
+
+TEST(RawItemReader, ConsumesOneSeparatorAfterAnItem) {
+  // After "1" the comma is consumed; the second comma ends an empty item.
+  StringSource source("1 ,,2\r\n\r\n3");
+  RawItemReader reader(source);
+  const float expected[] = {1, 0, 2, 0, 3};
+  for (const float value : expected) {
+    const RawItem item = reader.readNumberItem();
+    ASSERT_EQ(item.failure, RawReadFailure::None);
+    EXPECT_EQ(item.value, value);
+  }
+  EXPECT_TRUE(reader.atEndOfFile());
+  EXPECT_EQ(reader.readNumberItem().failure, RawReadFailure::PastEnd);
+}
+
+TEST(RawReadMesh, NumbersBeyondTheFloatRangeAreRefused) {
+  const std::string texts[] = {"1e39 0 0", "0 -1e39 0", "0 0 1" + std::string(400, '0'),
+                               "0 0 1D99999"};
+  for (const std::string& text : texts) {
+    StringSource source(text);
+    EXPECT_EQ(readRawMesh(source).failure, RawReadFailure::Overflow) << text;
+  }
+  EXPECT_EQ(rawReadFailureMessage(RawReadFailure::Overflow), "Overflow");
+
+  StringSource largest("3.4028234e38 -3.4028234e38 1e-60");
+  const RawMeshRead read = readRawMesh(largest);
+  ASSERT_EQ(read.failure, RawReadFailure::None);
+  EXPECT_EQ(read.vertices[1], (Point3{FLT_MAX, -FLT_MAX, 0}));
+  EXPECT_EQ(read.centre, (Point3{FLT_MAX, -FLT_MAX, 0}));
+}
+
+std::string vertexLines(int count) {
+  std::string text;
+  for (int k = 1; k <= count; ++k) text += std::to_string(k) + " 0 0\r\n";
+  return text;
+}
+
+TEST(RawReadMesh, HoldsAtMost4998Vertices) {
+  StringSource full(vertexLines(maxFileVertices));
+  const RawMeshRead read = readRawMesh(full);
+  ASSERT_EQ(read.failure, RawReadFailure::None);
+  EXPECT_EQ(read.triangleCount, maxTriangles);
+  EXPECT_EQ(read.vertices[maxFileVertices], (Point3{4998, 0, 0}));
+  EXPECT_EQ(read.centre, (Point3{2499.5F, 0, 0}));
+
+  StringSource over(vertexLines(maxFileVertices + 1));
+  EXPECT_EQ(readRawMesh(over).failure, RawReadFailure::TooManyVertices);
+  EXPECT_FALSE(rawReadFailureMessage(RawReadFailure::TooManyVertices).empty());
+}
+
+// A source that hands out a head, then one piece repeated (for ever when
+// `pieces` is negative), then a tail; counts the pieces handed out.
+class RepeatingSource final : public CharSource {
+ public:
+  RepeatingSource(std::string head, std::string piece, long pieces, std::string tail)
+      : head_(std::move(head)), piece_(std::move(piece)), left_(pieces), tail_(std::move(tail)) {}
+  std::string_view readChunk() override {
+    ++handedOut;
+    if (stage_ == 0) {
+      stage_ = 1;
+      if (!head_.empty()) return head_;
+    }
+    if (stage_ == 1 && left_ != 0) {
+      if (left_ > 0) --left_;
+      return piece_;
+    }
+    if (stage_ == 1) {
+      stage_ = 2;
+      return tail_;
+    }
+    return {};
+  }
+  long handedOut = 0;
+
+ private:
+  std::string head_;
+  std::string piece_;
+  long left_;
+  std::string tail_;
+  int stage_ = 0;
+};
+
+TEST(RawReadMesh, StopsReadingAnEndlessTextOnceTooManyVerticesAreSeen) {
+  RepeatingSource endless("", "1,", -1, "");
+  EXPECT_EQ(readRawMesh(endless).failure, RawReadFailure::TooManyVertices);
+  EXPECT_EQ(endless.handedOut, 3 * (maxFileVertices + 1));
+}
+
+TEST(RawReadMesh, KeepsOnlyTheStartOfAVeryLongItem) {
+  // A 16 MB item without separators: its number stands at its start.
+  RepeatingSource longLine("-5.25", std::string(65536, 'x'), 256, " 2 3\r\n");
+  const RawMeshRead read = readRawMesh(longLine);
+  ASSERT_EQ(read.failure, RawReadFailure::None);
+  ASSERT_EQ(read.vertexCount, 1);
+  EXPECT_EQ(read.vertices[1], (Point3{-5.25F, 2, 3}));
+
+  // Digits past the kept length do not count: 5000 zeros and a 1 read as 0.
+  StringSource zeros(std::string(5000, '0') + "1 2 3");
+  const RawMeshRead zeroRead = readRawMesh(zeros);
+  ASSERT_EQ(zeroRead.failure, RawReadFailure::None);
+  EXPECT_EQ(zeroRead.vertices[1], (Point3{0, 2, 3}));
+}
+
+TEST(RawReadMesh, BinaryGarbageGivesAFailureOrFiniteVertices) {
+  std::mt19937 random(20240517);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(static_cast<std::size_t>(random() % 3000), '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() % 256);
+    StringSource source(bytes, 1 + random() % 100);
+    const RawMeshRead read = readRawMesh(source);
+    if (read.failure != RawReadFailure::None) continue;
+    ASSERT_GE(read.vertexCount, 1);
+    ASSERT_LE(read.vertexCount, maxFileVertices);
+    for (int k = 1; k <= read.vertexCount; ++k) {
+      const Point3& v = read.vertices[static_cast<std::size_t>(k)];
+      ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+  }
+}
+
+Mesh meshOf(const std::vector<Point3>& vertices) {
+  Mesh mesh{};
+  for (std::size_t k = 0; k < vertices.size(); ++k) mesh[k + 1] = vertices[k];
+  return mesh;
+}
+
+TEST(RawWrite, LineHoldsNinePrintFormsWithOneMoreBlankBetween) {
+  EXPECT_EQ(rawTriangleLine({0, 0, 0}, {1, 0, 0}, {0, 1, 0.5F}),
+            " 0   0   0   1   0   0   0   1   .5 \r\n");
+  EXPECT_EQ(rawTriangleLine({-1, 2.5F, -0.25F}, {12345678, 0.01234567F, 100}, {-3, -4, -5}),
+            "-1   2.5  -.25   1.234568E+07   1.234567E-02   100  -3  -4  -5 \r\n");
+}
+
+TEST(RawWrite, FileIsOneLineATriangleAndNothingElse) {
+  const Mesh mesh =
+      meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5F}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {9, 9, 9}});
+  EXPECT_EQ(rawFileText(mesh, 0), "");
+  EXPECT_EQ(rawFileText(mesh, 2),
+            " 0   0   0   1   0   0   0   1   .5 \r\n"
+            " 2   2   2   3   3   3   4   4   4 \r\n");
+}
+
+TEST(RawWrite, RandomMeshesReadBackAsTheirPrintForms) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-1000.0F, 1000.0F);
+  std::uniform_int_distribution<int> exponent(-12, 12);
+  for (int round = 0; round < 20; ++round) {
+    const int triangles = 1 + static_cast<int>(random() % 200);
+    Mesh mesh{};
+    for (int k = 1; k <= 3 * triangles; ++k) {
+      auto value = [&] { return std::ldexp(coordinate(random), exponent(random)); };
+      mesh[static_cast<std::size_t>(k)] = {value(), value(), value()};
+    }
+    const std::string text = rawFileText(mesh, triangles);
+    StringSource source(text, 1 + random() % 5000);
+    const RawMeshRead read = readRawMesh(source);
+    ASSERT_EQ(read.failure, RawReadFailure::None);
+    ASSERT_EQ(read.triangleCount, triangles);
+    for (int k = 1; k <= 3 * triangles; ++k) {
+      const Point3& saved = mesh[static_cast<std::size_t>(k)];
+      const Point3& loaded = read.vertices[static_cast<std::size_t>(k)];
+      EXPECT_EQ(loaded.x, toFloat(numberValue(formatFloat(saved.x)).value).value);
+      EXPECT_EQ(loaded.y, toFloat(numberValue(formatFloat(saved.y)).value).value);
+      EXPECT_EQ(loaded.z, toFloat(numberValue(formatFloat(saved.z)).value).value);
+    }
+    // Once read back, a mesh is stable: saving and reading it again changes nothing.
+    const std::string again = rawFileText(read.vertices, triangles);
+    StringSource againSource(again);
+    const RawMeshRead reread = readRawMesh(againSource);
+    ASSERT_EQ(reread.failure, RawReadFailure::None);
+    EXPECT_EQ(reread.vertices, read.vertices);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The file layer: streaming a file, the messages for names that cannot be
+// opened, and the writer's promise that a failed write (folder, missing path,
+// no permission, full disk, failing close or rename) leaves the old file as
+// it was and no temporary file behind.
+#include "meshio/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "meshio_test_support.h"
+
+namespace {
+
+std::string readWhole(TextFileReader& reader) {
+  std::string text;
+  for (std::string_view piece = reader.readChunk(); !piece.empty(); piece = reader.readChunk()) {
+    text += piece;
+  }
+  return text;
+}
+
+TEST(TextFileReader, StreamsTheWholeFile) {
+  ScratchFolder folder;
+  std::string bytes(200000, 'a');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  writeBytes("mesh.raw", bytes);
+  SystemFileCalls calls;
+  TextFileReader reader(calls);
+  ASSERT_EQ(reader.openTextFile("mesh.raw"), "");
+  EXPECT_EQ(readWhole(reader), bytes);
+  EXPECT_EQ(reader.failure(), "");
+}
+
+TEST(TextFileReader, NamesThatCannotBeReadGiveTheirMessage) {
+  ScratchFolder folder;
+  writeBytes("plain.raw", "1 2 3");
+  std::filesystem::create_directory("sub");
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"missing.raw", "File not found"},          {"nofolder/missing.raw", "Path not found"},
+      {"plain.raw/inside.raw", "Path not found"}, {"sub", "Path/File access error"},
+      {"sub/", "Path/File access error"},         {std::string(300, 'n'), "Bad file name"},
+      {std::string("a\0b", 3), "Bad file name"},  {"", "Bad file name"},
+  };
+  SystemFileCalls calls;
+  for (const auto& c : cases) {
+    TextFileReader reader(calls);
+    EXPECT_EQ(reader.openTextFile(c.name), c.message) << c.name;
+    EXPECT_TRUE(reader.readChunk().empty());
+  }
+}
+
+TEST(TextFileReader, UnreadableFileIsPermissionDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ScratchFolder folder;
+  writeBytes("secret.raw", "1 2 3");
+  ::chmod("secret.raw", 0);
+  SystemFileCalls calls;
+  TextFileReader reader(calls);
+  EXPECT_EQ(reader.openTextFile("secret.raw"), "Permission denied");
+}
+
+TEST(FileFailureMessage, MapsErrorNumbers) {
+  EXPECT_EQ(fileFailureMessage(ENOENT, FileAction::Reading), "File not found");
+  EXPECT_EQ(fileFailureMessage(ENOENT, FileAction::Writing), "Path not found");
+  EXPECT_EQ(fileFailureMessage(ENOTDIR, FileAction::Reading), "Path not found");
+  EXPECT_EQ(fileFailureMessage(EISDIR, FileAction::Writing), "Path/File access error");
+  EXPECT_EQ(fileFailureMessage(EACCES, FileAction::Writing), "Permission denied");
+  EXPECT_EQ(fileFailureMessage(EROFS, FileAction::Writing), "Permission denied");
+  EXPECT_EQ(fileFailureMessage(ENOSPC, FileAction::Writing), "Disk full");
+  EXPECT_EQ(fileFailureMessage(EDQUOT, FileAction::Writing), "Disk full");
+  EXPECT_EQ(fileFailureMessage(ENAMETOOLONG, FileAction::Reading), "Bad file name");
+  EXPECT_EQ(fileFailureMessage(EIO, FileAction::Reading), "Path/File access error");
+}
+
+// Writes `text` under `name` with `calls`, returning the message.
+std::string writeFile(FileCalls& calls, const std::string& name, const std::string& text) {
+  TextFileWriter writer(calls);
+  const std::string opened = writer.openTextFile(name);
+  if (!opened.empty()) return opened;
+  writer.writeItem(text, false);
+  writer.writeItem("end", true);
+  return writer.closeTextFile();
+}
+
+TEST(TextFileWriter, ReplacesTheFileAndKeepsItsPermissions) {
+  ScratchFolder folder;
+  writeBytes("mesh.raw", "old contents that are longer than the new ones");
+  ::chmod("mesh.raw", 0640);
+  SystemFileCalls calls;
+  EXPECT_EQ(writeFile(calls, "mesh.raw", "new"), "");
+  EXPECT_EQ(readBytes("mesh.raw"), "newend\r\n");
+  struct stat status {};
+  ASSERT_EQ(::stat("mesh.raw", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640U);
+  EXPECT_EQ(folder.listing(), "mesh.raw\n");
+
+  EXPECT_EQ(writeFile(calls, "fresh.raw", std::string(300000, 'x')), "");
+  EXPECT_EQ(readBytes("fresh.raw"), std::string(300000, 'x') + "end\r\n");
+  EXPECT_EQ(folder.listing(), "fresh.raw\nmesh.raw\n");
+}
+
+TEST(TextFileWriter, WritesThroughASymbolicLink) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("store");
+  writeBytes("store/real.raw", "old");
+  std::filesystem::create_symlink("store/real.raw", "link.raw");
+  SystemFileCalls calls;
+  EXPECT_EQ(writeFile(calls, "link.raw", "new"), "");
+  EXPECT_TRUE(std::filesystem::is_symlink("link.raw"));
+  EXPECT_EQ(readBytes("store/real.raw"), "newend\r\n");
+  EXPECT_EQ(folder.listing(), "link.raw\nstore\n");
+}
+
+TEST(TextFileWriter, NamesThatCannotBeWrittenLeaveEverythingAsItWas) {
+  ScratchFolder folder;
+  writeBytes("plain.raw", "kept");
+  std::filesystem::create_directory("sub");
+  writeBytes("sub/inner.raw", "inner");
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"sub", "Path/File access error"},        {"sub/", "Path/File access error"},
+      {"nofolder/new.raw", "Path not found"},   {"plain.raw/new.raw", "Path not found"},
+      {std::string(300, 'n'), "Bad file name"}, {"", "Bad file name"},
+  };
+  SystemFileCalls calls;
+  for (const auto& c : cases) {
+    EXPECT_EQ(writeFile(calls, c.name, "new"), c.message) << c.name;
+  }
+  EXPECT_EQ(folder.listing(), "plain.raw\nsub\n");
+  EXPECT_EQ(readBytes("plain.raw"), "kept");
+  EXPECT_EQ(readBytes("sub/inner.raw"), "inner");
+}
+
+TEST(TextFileWriter, ReadOnlyFolderIsPermissionDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  ScratchFolder folder;
+  std::filesystem::create_directory("locked");
+  writeBytes("locked/mesh.raw", "kept");
+  ::chmod("locked", 0555);
+  SystemFileCalls calls;
+  EXPECT_EQ(writeFile(calls, "locked/mesh.raw", "new"), "Permission denied");
+  EXPECT_EQ(writeFile(calls, "locked/other.raw", "new"), "Permission denied");
+  EXPECT_EQ(readBytes("locked/mesh.raw"), "kept");
+  ::chmod("locked", 0755);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("locked"), {}), 1);
+}
+
+TEST(TextFileWriter, FaultsAtEveryStepLeaveTheOldFileAndNoTemporary) {
+  ScratchFolder folder;
+  const std::string old = "old contents";
+  struct Fault {
+    const char* label;
+    long writeBudget;
+    int syncError;
+    int closeError;
+    int renameError;
+    const char* message;
+  };
+  const Fault faults[] = {
+      {"disk full at once", 0, 0, 0, 0, "Disk full"},
+      {"disk full part way", 70000, 0, 0, 0, "Disk full"},
+      {"sync fails", -1, EIO, 0, 0, "Path/File access error"},
+      {"disk full at close", -1, 0, ENOSPC, 0, "Disk full"},
+      {"disk full at rename", -1, 0, 0, ENOSPC, "Disk full"},
+      {"rename refused", -1, 0, 0, EACCES, "Permission denied"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.label);
+    writeBytes("mesh.raw", old);
+    FaultyFileCalls calls;
+    calls.writeBudget = fault.writeBudget;
+    calls.syncError = fault.syncError;
+    calls.closeError = fault.closeError;
+    calls.renameError = fault.renameError;
+    EXPECT_EQ(writeFile(calls, "mesh.raw", std::string(200000, 'y')), fault.message);
+    EXPECT_EQ(readBytes("mesh.raw"), old);
+    EXPECT_EQ(folder.listing(), "mesh.raw\n");
+    // No write is tried again after the first failure.
+    if (fault.writeBudget == 0) {
+      EXPECT_EQ(calls.writeCalls, 1);
+    }
+  }
+}
+
+TEST(TextFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
+  ScratchFolder folder;
+  writeBytes("mesh.raw", "kept");
+  SystemFileCalls calls;
+  {
+    TextFileWriter writer(calls);
+    ASSERT_EQ(writer.openTextFile("mesh.raw"), "");
+    writer.writeItem("half", false);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+  }
+  EXPECT_EQ(folder.listing(), "mesh.raw\n");
+  EXPECT_EQ(readBytes("mesh.raw"), "kept");
+}
+
+}  // namespace
