@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,7 +111,10 @@ void Screen::putPixel(int x, int y) {
 }
 
 void Screen::drawLine(double x1, double y1, double x2, double y2) {
-  const ClipRect rect{vx1_ - 0.5, vy1_ - 0.5, vx2_ + 0.5, vy2_ + 0.5};
+  // The pixels of the viewport cover [vx1 - 0.5, vx2 + 0.5) across and the same down.
+  const double below = -std::numeric_limits<double>::infinity();
+  const ClipRect rect{vx1_ - 0.5, vy1_ - 0.5, std::nextafter(vx2_ + 0.5, below),
+                      std::nextafter(vy2_ + 0.5, below)};
   ClippedSegment seg = clipSegment(pixelX(x1), pixelY(y1), pixelX(x2), pixelY(y2), rect);
   if (!seg.visible) return;
   // The clipped ends lie within half a pixel of the viewport: round and keep them inside.

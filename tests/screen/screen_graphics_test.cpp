@@ -94,6 +94,8 @@ TEST(ScreenLine, ClipsToTheViewportWhateverTheEnds) {
       {"one infinite end", 99, 99, -inf, 99, row(199, 100, 199)},
       {"wholly left of it", -10, 0, -1, 99, {}},
       {"wholly below it", 0, 100, 99, 150, {}},
+      {"on the right half-pixel edge", 99.5, 0, 99.5, 99, {}},
+      {"on the left half-pixel edge", -0.5, 0, -0.5, 99, column(100, 100, 199)},
       {"NaN end", 0, 0, nan, 50, {}},
       {"NaN start", nan, nan, 50, 50, {}},
   };
