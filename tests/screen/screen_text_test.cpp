@@ -3,6 +3,7 @@
 // their graphics, row 30, the text grid, and the print form of numbers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
 #include "screen/font/font_data.h"
@@ -26,7 +27,7 @@ void expectCell(const Screen& screen, int row, int column, char c, int colour) {
 TEST(ScreenFont, PrintableGlyphsAreDistinctAndTheBlankIsEmpty) {
   auto ink = [](unsigned char c) {
     int n = 0;
-    for (int r = 0; r < 16; ++r) n += __builtin_popcount(glyphBits(c)[r]);
+    for (int r = 0; r < 16; ++r) n += std::popcount(glyphBits(c)[r]);
     return n;
   };
   EXPECT_EQ(ink(' '), 0);
