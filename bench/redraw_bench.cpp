@@ -1,0 +1,76 @@
+// Speed of the full redraw: a full mesh of 1666 triangles and the full control
+// lattice (style 3, 144 lines) in the oblique view, drawn through a Screen on
+// the in-memory backend. Every command that changes the scene ends in one.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "deform/control_grid.h"
+#include "screen/memory_backend.h"
+#include "screen/screen.h"
+#include "shell/modeller_state.h"
+#include "view/scene_drawing.h"
+#include "view/view.h"
+
+namespace {
+
+// A state with the start-up view, a full mesh of small triangles scattered over
+// the window and a lattice spread over a box, Patch mode on patch 1.
+std::unique_ptr<ModellerState> fullScene() {
+  auto state = std::make_unique<ModellerState>();
+  View& view = state->views[0];
+  setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
+  setViewAngles(view, 0.4F, 0.4F, 0.0F);
+  setViewport(view, 0, 0, 479, 479);
+  for (int t = 1; t <= maxTriangles; ++t) {
+    const double a = t * 0.0377;
+    const float cx = static_cast<float>(0.7 * std::cos(a)),
+                cy = static_cast<float>(0.7 * std::sin(a * 1.3));
+    const float cz = static_cast<float>(0.5 * std::sin(a * 0.7));
+    const auto k = static_cast<std::size_t>(3 * t - 2);
+    state->mesh[k] = Point3{cx, cy, cz};
+    state->mesh[k + 1] = Point3{cx + 0.05F, cy, cz + 0.02F};
+    state->mesh[k + 2] = Point3{cx, cy + 0.05F, cz - 0.02F};
+  }
+  state->triangleCount = maxTriangles;
+  for (int p = 0; p <= 3; ++p) {
+    for (int r = 0; r <= 3; ++r) {
+      for (int c = 0; c <= 3; ++c) {
+        node(state->grid, c, r, p) = Point3{-0.6F + 0.4F * c, -0.6F + 0.4F * p, -0.6F + 0.4F * r};
+      }
+    }
+  }
+  state->gridStyle = 3;
+  state->editMode = EditMode::Patch;
+  state->selectedPatch = 1;
+  return state;
+}
+
+void BM_RedrawScene(benchmark::State& bench) {
+  MemoryBackend backend({});
+  Screen screen(backend);
+  screen.setGraphicsMode();
+  const std::unique_ptr<ModellerState> state = fullScene();
+  applyView(state->views[0], screen);
+  for (auto _ : bench) {
+    redrawScene(screen, *state, 3);
+    benchmark::DoNotOptimize(screen.frame().pixels.data());
+  }
+  bench.SetItemsProcessed(bench.iterations() * (3 * maxTriangles + 144 + 3));  // lines a redraw
+}
+BENCHMARK(BM_RedrawScene);
+
+void BM_ProjectPoint(benchmark::State& bench) {
+  View view;
+  setViewAngles(view, 0.4F, 0.4F, 0.0F);
+  Point3 p{0.3F, -0.2F, 0.7F};
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(p);
+    Point3 q = projectPoint(view, p);
+    benchmark::DoNotOptimize(q);
+  }
+}
+BENCHMARK(BM_ProjectPoint);
+
+}  // namespace
