@@ -1,0 +1,36 @@
+// The object placement transform: scales, rotates and translates the live
+// vertices of the mesh about the world origin, each step skipped at its
+// identity value (factor 1, angle 0, offset 0). Angles are in degrees.
+#include "geometry/object_transform.h"
+
+#include <cassert>
+
+#include "geometry/point_transforms.h"
+
+void resetObjectTransform(ObjectTransform& record) {
+  record.rotation = {0.0F, 0.0F, 0.0F};
+  record.scale = {1.0F, 1.0F, 1.0F};
+  record.translation = {0.0F, 0.0F, 0.0F};
+}
+
+void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount) {
+  assert(triangleCount >= 0 && triangleCount <= maxTriangles &&
+         "the triangle count lies within the mesh array");
+  const Point3& scale = record.scale;
+  const Point3& rotation = record.rotation;
+  const Point3& offset = record.translation;
+  const int last = 3 * triangleCount;
+  for (int n = 1; n <= last; ++n) {
+    Point3 p = mesh[static_cast<std::size_t>(n)];
+    if (scale.x != 1.0F) p.x = static_cast<float>(static_cast<double>(p.x) * scale.x);
+    if (scale.y != 1.0F) p.y = static_cast<float>(static_cast<double>(p.y) * scale.y);
+    if (scale.z != 1.0F) p.z = static_cast<float>(static_cast<double>(p.z) * scale.z);
+    if (rotation.x != 0.0F) p = rotateX(p, degreesToRadians(rotation.x));
+    if (rotation.y != 0.0F) p = rotateY(p, degreesToRadians(rotation.y));
+    if (rotation.z != 0.0F) p = rotateZ(p, degreesToRadians(rotation.z));
+    if (offset.x != 0.0F) p.x = static_cast<float>(static_cast<double>(p.x) + offset.x);
+    if (offset.y != 0.0F) p.y = static_cast<float>(static_cast<double>(p.y) + offset.y);
+    if (offset.z != 0.0F) p.z = static_cast<float>(static_cast<double>(p.z) + offset.z);
+    mesh[static_cast<std::size_t>(n)] = p;
+  }
+}

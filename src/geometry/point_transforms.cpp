@@ -1,0 +1,54 @@
+// Point transforms: rotations about the world X, Y and Z axes through the
+// origin (right-handed, radians), translation, the degree-to-radian conversion
+// and the parameter of a coordinate in an interval. Each component is formed
+// in double from the float inputs and rounded to float once, when returned.
+#include "geometry/point_transforms.h"
+
+#include <cmath>
+
+namespace {
+
+// The float constant 3.1415927 (3.14159274101...), not a double-precision pi.
+constexpr float piFloat = 3.1415927F;
+
+}  // namespace
+
+float degreesToRadians(float degrees) {
+  const double product = static_cast<double>(degrees) * static_cast<double>(piFloat);
+  return static_cast<float>(product / 180.0);
+}
+
+Point3 rotateX(Point3 p, float radians) {
+  const double c = std::cos(static_cast<double>(radians));
+  const double s = std::sin(static_cast<double>(radians));
+  const double y = p.y;
+  const double z = p.z;
+  return {p.x, static_cast<float>(y * c - z * s), static_cast<float>(y * s + z * c)};
+}
+
+Point3 rotateY(Point3 p, float radians) {
+  const double c = std::cos(static_cast<double>(radians));
+  const double s = std::sin(static_cast<double>(radians));
+  const double x = p.x;
+  const double z = p.z;
+  return {static_cast<float>(x * c + z * s), p.y, static_cast<float>(-x * s + z * c)};
+}
+
+Point3 rotateZ(Point3 p, float radians) {
+  const double c = std::cos(static_cast<double>(radians));
+  const double s = std::sin(static_cast<double>(radians));
+  const double x = p.x;
+  const double y = p.y;
+  return {static_cast<float>(x * c - y * s), static_cast<float>(x * s + y * c), p.z};
+}
+
+Point3 translatePoint(Point3 p, float dx, float dy, float dz) {
+  return {static_cast<float>(static_cast<double>(p.x) + dx),
+          static_cast<float>(static_cast<double>(p.y) + dy),
+          static_cast<float>(static_cast<double>(p.z) + dz)};
+}
+
+float inverseLerp(float lo, float hi, float v) {
+  const double span = static_cast<double>(hi) - lo;
+  return static_cast<float>((static_cast<double>(v) - lo) / span);
+}

@@ -1,0 +1,185 @@
+// The object placement transform: the reset values, each elementary step and
+// its skip rule (factor 1, angle 0 and offset 0 skipped; factor 0 applied),
+// the step order, two commands in a row, and which mesh elements are touched.
+#include "geometry/object_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "geometry/point_transforms.h"
+
+namespace {
+
+constexpr float cosQuarter = -4.371139e-8F;  // cos(degreesToRadians(90)) as a float
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+bool sameBits(const Point3& a, const Point3& b) {
+  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+ObjectTransform resetRecord() {
+  ObjectTransform record{};
+  resetObjectTransform(record);
+  return record;
+}
+
+// Every element of the array a distinct value, element 0 included.
+Mesh patternMesh() {
+  Mesh mesh{};
+  for (std::size_t i = 0; i < mesh.size(); ++i) {
+    const float f = static_cast<float>(i);
+    mesh[i] = {f + 0.5F, -f, f * 0.25F + 1.0F};
+  }
+  return mesh;
+}
+
+TEST(ObjectTransform, ResetGivesTheIdentity) {
+  ObjectTransform record{{3, 4, 5}, {0, 0, 0}, {6, 7, 8}};
+  resetObjectTransform(record);
+  EXPECT_EQ(record.rotation, (Point3{0, 0, 0}));
+  EXPECT_EQ(record.scale, (Point3{1, 1, 1}));
+  EXPECT_EQ(record.translation, (Point3{0, 0, 0}));
+}
+
+TEST(ObjectTransform, ElementarySteps) {
+  struct Case {
+    const char* what;
+    Point3 rotation;
+    Point3 scale;
+    Point3 translation;
+    Point3 vertex;
+    Point3 expected;
+  };
+  const Case cases[] = {
+      {"scale X by 0", {0, 0, 0}, {0, 1, 1}, {0, 0, 0}, {3, 4, 5}, {0, 4, 5}},
+      {"scale X by -1 mirrors", {0, 0, 0}, {-1, 1, 1}, {0, 0, 0}, {3, 4, 5}, {-3, 4, 5}},
+      {"scale Y by 2.5", {0, 0, 0}, {1, 2.5F, 1}, {0, 0, 0}, {3, 4, 5}, {3, 10, 5}},
+      {"scale Z by 0.5", {0, 0, 0}, {1, 1, 0.5F}, {0, 0, 0}, {3, 4, 5}, {3, 4, 2.5F}},
+      {"rotate Z 90", {0, 0, 90}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {cosQuarter, 1, 0}},
+      {"rotate Y 90", {0, 90, 0}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {cosQuarter, 0, -1}},
+      {"rotate X 90", {90, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 1, 0}, {0, cosQuarter, 1}},
+      {"translate Y 2", {0, 0, 0}, {1, 1, 1}, {0, 2, 0}, {3, 4, 5}, {3, 6, 5}},
+      {"translate X -1.5", {0, 0, 0}, {1, 1, 1}, {-1.5F, 0, 0}, {3, 4, 5}, {1.5F, 4, 5}},
+      // Rotation X then Y: (0, 1, 0) goes to (0, c, 1), then to (1, c, c).
+      {"rotate X then Y",
+       {90, 90, 0},
+       {1, 1, 1},
+       {0, 0, 0},
+       {0, 1, 0},
+       {1, cosQuarter, cosQuarter}},
+      // Scale, then rotate, then translate: (1,0,0) -> (2,0,0) -> (2c, 2, 0) -> 1 + 2c.
+      {"scale, rotate, translate",
+       {0, 0, 90},
+       {2, 1, 1},
+       {1, 0, 0},
+       {1, 0, 0},
+       {std::nextafter(1.0F, 0.0F), 2, 0}},
+      // Skipped steps keep what applying them would change: an infinite
+      // coordinate (rotation by 0 would make NaN) and a negative zero
+      // (adding 0 would make it +0).
+      {"angle 0 skipped", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 2, infinity}, {1, 2, infinity}},
+      {"offset 0 skipped", {0, 0, 0}, {1, 1, 1}, {0, 5, 0}, {-0.0F, 1, -0.0F}, {-0.0F, 6, -0.0F}},
+  };
+  for (const Case& c : cases) {
+    const ObjectTransform record{c.rotation, c.scale, c.translation};
+    Mesh mesh{};
+    mesh[1] = c.vertex;
+    mesh[2] = c.vertex;
+    mesh[3] = c.vertex;
+    applyObjectTransform(record, mesh, 1);
+    for (int n = 1; n <= 3; ++n) {
+      EXPECT_TRUE(sameBits(mesh[n], c.expected))
+          << c.what << ": vertex " << n << " is (" << mesh[n].x << ", " << mesh[n].y << ", "
+          << mesh[n].z << ")";
+    }
+  }
+}
+
+TEST(ObjectTransform, IdentityRecordChangesNothing) {
+  Mesh mesh = patternMesh();
+  mesh[4] = {-0.0F, infinity, -infinity};
+  const Mesh before = mesh;
+  applyObjectTransform(resetRecord(), mesh, maxTriangles);
+  for (std::size_t i = 0; i < mesh.size(); ++i) ASSERT_TRUE(sameBits(mesh[i], before[i])) << i;
+}
+
+// Only elements 1 .. 3 x triangleCount move; element 0 and the rest stay.
+TEST(ObjectTransform, TouchesOnlyTheLiveVertices) {
+  for (std::int16_t triangles :
+       {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}, std::int16_t{maxTriangles}}) {
+    ObjectTransform record = resetRecord();
+    record.scale.x = 2.0F;
+    Mesh mesh = patternMesh();
+    const Mesh before = mesh;
+    applyObjectTransform(record, mesh, triangles);
+    for (int n = 0; n <= meshLastIndex; ++n) {
+      const bool live = n >= 1 && n <= 3 * triangles;
+      const Point3 expected =
+          live ? Point3{before[n].x * 2.0F, before[n].y, before[n].z} : before[n];
+      ASSERT_TRUE(sameBits(mesh[n], expected)) << "triangles " << triangles << " element " << n;
+    }
+  }
+}
+
+// A rotation command then a translation command: the vertices carry both,
+// the record holds only the translation.
+TEST(ObjectTransform, TwoCommandsCompose) {
+  Mesh mesh{};
+  for (int n = 1; n <= 3; ++n) mesh[n] = {1, 0, 0};
+  mesh[2] = {0, 2, 0};
+
+  ObjectTransform record{};
+  resetObjectTransform(record);
+  record.rotation.z = 90.0F;
+  applyObjectTransform(record, mesh, 1);
+  resetObjectTransform(record);
+  record.translation.x = 3.0F;
+  applyObjectTransform(record, mesh, 1);
+
+  EXPECT_EQ(record.rotation, (Point3{0, 0, 0}));
+  EXPECT_EQ(record.scale, (Point3{1, 1, 1}));
+  EXPECT_EQ(record.translation, (Point3{3, 0, 0}));
+  // (1,0,0) -> (c, 1, 0) -> (3 + c, 1, 0), and 3 + c rounds to 3.
+  EXPECT_TRUE(sameBits(mesh[1], (Point3{3, 1, 0})));
+  // (0,2,0) -> (-2, 2c, 0) -> (1, 2c, 0).
+  EXPECT_TRUE(sameBits(mesh[2], (Point3{1, 2 * cosQuarter, 0})));
+}
+
+// A half turn about Y is about the world axis, not the mesh centre.
+TEST(ObjectTransform, HalfTurnAboutYMovesTheCentreAcrossTheOrigin) {
+  std::mt19937 random(99);
+  std::uniform_real_distribution<float> offset(-1.0F, 1.0F);
+  Mesh mesh{};
+  const std::int16_t triangles = 100;
+  for (int n = 1; n <= 3 * triangles; ++n) {
+    mesh[n] = {5.0F + offset(random), offset(random), offset(random)};
+  }
+  // Pin the bounding box to exactly 4..6, -1..1, -1..1.
+  mesh[1] = {4, -1, -1};
+  mesh[2] = {6, 1, 1};
+
+  ObjectTransform record = resetRecord();
+  record.rotation.y = 180.0F;
+  applyObjectTransform(record, mesh, triangles);
+
+  Point3 lo = mesh[1];
+  Point3 hi = mesh[1];
+  for (int n = 1; n <= 3 * triangles; ++n) {
+    lo = {std::min(lo.x, mesh[n].x), std::min(lo.y, mesh[n].y), std::min(lo.z, mesh[n].z)};
+    hi = {std::max(hi.x, mesh[n].x), std::max(hi.y, mesh[n].y), std::max(hi.z, mesh[n].z)};
+  }
+  EXPECT_NEAR((lo.x + hi.x) / 2, -5.0, 1e-5);
+  EXPECT_NEAR((lo.y + hi.y) / 2, 0.0, 1e-5);
+  EXPECT_NEAR((lo.z + hi.z) / 2, 0.0, 1e-5);
+  EXPECT_NEAR(hi.x - lo.x, 2.0, 1e-5);  // the size is kept
+}
+
+}  // namespace
