@@ -20,9 +20,7 @@
 
 namespace {
 
-void redraw(ModellerState& state, Screen& screen) {
-  redrawScene(screen, state, state.gridStyle);
-}
+void redraw(ModellerState& state, Screen& screen) { redrawScene(screen, state, state.gridStyle); }
 
 // A failure message of a file command stands on the prompt line until the next redraw.
 void showFailure(Screen& screen, const std::string& message) {
@@ -128,20 +126,16 @@ constexpr std::array<KeyBinding, 20> keyTable = {{
      }},
     {"I", [](ModellerState& state, Screen& screen) { setView(state, screen, 0.4F, 0.4F, 0.0F); }},
     {"X", [](ModellerState& state, Screen& screen) { setView(state, screen, 0.0F, 0.0F, 0.0F); }},
-    {"Y",
-     [](ModellerState& state, Screen& screen) {
-       setView(state, screen, 0.0F, degreesToRadians(90.0F), 0.0F);
-     }},
-    {"Z",
-     [](ModellerState& state, Screen& screen) {
-       setView(state, screen, -degreesToRadians(90.0F), 0.0F, 0.0F);
-     }},
+    {"Y", [](ModellerState& state,
+             Screen& screen) { setView(state, screen, 0.0F, degreesToRadians(90.0F), 0.0F); }},
+    {"Z", [](ModellerState& state,
+             Screen& screen) { setView(state, screen, -degreesToRadians(90.0F), 0.0F, 0.0F); }},
     {"P", patchSelection},
     {"N", nodeSelection},
     {"O", objectMode},
     {"G", cycleGridStyle},
-    {"R", [](ModellerState& state,
-             Screen& screen) { editSelection(state, screen, EditKind::Rotate); }},
+    {"R",
+     [](ModellerState& state, Screen& screen) { editSelection(state, screen, EditKind::Rotate); }},
     {"T", [](ModellerState& state,
              Screen& screen) { editSelection(state, screen, EditKind::Translate); }},
     {"S",

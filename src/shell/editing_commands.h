@@ -10,6 +10,6 @@ struct ModellerState;
 enum class EditKind { Rotate, Translate, Scale };
 
 void editSelection(ModellerState& state, Screen& screen, EditKind kind);  // R, T, S
-void scaleWholeGridCommand(ModellerState& state, Screen& screen);        // W
-void freezeGridCommand(ModellerState& state);                            // f
-void deformMeshCommand(ModellerState& state, Screen& screen);            // F
+void scaleWholeGridCommand(ModellerState& state, Screen& screen);         // W
+void freezeGridCommand(ModellerState& state);                             // f
+void deformMeshCommand(ModellerState& state, Screen& screen);             // F

@@ -1,0 +1,100 @@
+// Test support for whole sessions: runs the modeller on the in-memory backend
+// from a key script in a fresh temporary folder, and gives access to the state,
+// the screen, the beeps and the files the session wrote.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "screen/key_script.h"
+#include "screen/memory_backend.h"
+#include "screen/screen.h"
+#include "shell/modeller_program.h"
+#include "shell/modeller_state.h"
+
+// A temporary folder that is the current folder while the object lives.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("ffd-session-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(path_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchFolder() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream file(path_ / name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// One session of the modeller, run to the end of its keys or to its quit.
+struct Session {
+  std::ostringstream beeps;
+  std::unique_ptr<MemoryBackend> backend;
+  std::unique_ptr<Screen> screen;
+  ModellerState state = createModellerState();
+  bool inputEnded = false;
+
+  explicit Session(const std::string& script) {
+    KeyScript keys = parseKeyScript(script);
+    backend = std::make_unique<MemoryBackend>(std::move(keys.keys), &beeps);
+    screen = std::make_unique<Screen>(*backend);
+    try {
+      runModeller(state, *screen);
+    } catch (const InputEnded&) {
+      inputEnded = true;
+    }
+  }
+
+  int beepCount() const {
+    const std::string text = beeps.str();
+    int count = 0;
+    for (std::size_t at = text.find("beep\n"); at != std::string::npos;
+         at = text.find("beep\n", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+  // The text of `row` from `column` on, as the grid shows it (80-column rows).
+  std::string text(int row, int column = 1, int length = -1) const {
+    const std::string grid = screen->textGrid();
+    const std::string line = grid.substr(static_cast<std::size_t>(row - 1) * 81, 80);
+    return line.substr(static_cast<std::size_t>(column - 1),
+                       length < 0 ? std::string::npos : static_cast<std::size_t>(length));
+  }
+  // Number of pixels of `colour` in the drawing area (x 0..479).
+  int drawingPixels(int colour) const {
+    int count = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 480; ++x) count += screen->pixel(x, y) == colour ? 1 : 0;
+    }
+    return count;
+  }
+};
