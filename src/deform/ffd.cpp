@@ -1,11 +1,16 @@
 // Free-form deformation: each vertex inside the deformation box (centred on the
 // world origin, half-size frozenGridScale) is replaced by the Bernstein blend of
 // the 64 live grid nodes, less the mesh centre. The fast path forms 12 basis
-// values a vertex instead of 192 and blends four vertices side by side, with
-// exactly the same float roundings as the reference evaluation.
+// values a vertex instead of 192 and blends several vertices side by side (in
+// SSE2 register pairs on x86-64), with exactly the same float roundings as the
+// reference evaluation.
 #include "deform/ffd.h"
 
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/point_transforms.h"
 
@@ -35,11 +40,10 @@ BlendNodes blendNodes(const ControlGrid& grid) {
   return out;
 }
 
-// The four values bernstein3(t, 0..3). The cubes and squares are formed by
-// multiplication, which stays within a few units in the last place of the
-// power operation; a value is kept only when every double within 2^-47
-// relative of it rounds to the same float (so it is bernstein3's float), and
-// is otherwise taken from bernstein3 itself.
+// The cubes and squares are formed by multiplication, which stays within a few
+// units in the last place of the power operation; a value is kept only when
+// every double within 2^-47 relative of it rounds to the same float (so it is
+// bernstein3's float), and is otherwise taken from bernstein3 itself.
 inline void basisValues(float t, float* out) {
   const double td = t;
   const double x = 1.0 - td;
@@ -102,6 +106,151 @@ void blendLanes(const BlendNodes& nodes, const float* s, const float* t, const f
   for (int l = 0; l < lanes; ++l) out[l] = Point3{qx[l], qy[l], qz[l]};
 }
 
+#if defined(__SSE2__)
+// The batch of the mesh deformation: two register pairs of two vertices.
+constexpr int batchLanes = 4;
+
+// Node coordinates in blend order, each held twice, once for either half of
+// a register pair.
+struct PairedNodes {
+  __m128d x[64];
+  __m128d y[64];
+  __m128d z[64];
+};
+
+PairedNodes pairedNodes(const BlendNodes& nodes) {
+  PairedNodes out;
+  for (std::size_t n = 0; n < 64; ++n) {
+    out.x[n] = _mm_set1_pd(nodes.x[n]);
+    out.y[n] = _mm_set1_pd(nodes.y[n]);
+    out.z[n] = _mm_set1_pd(nodes.z[n]);
+  }
+  return out;
+}
+
+// Rounds both doubles to float and widens them back: a float store and load.
+inline __m128d asStoredPair(__m128d value) { return _mm_cvtps_pd(_mm_cvtpd_ps(value)); }
+
+// The running sums of one register pair of vertices.
+struct PairSums {
+  __m128d x = _mm_setzero_pd();
+  __m128d y = _mm_setzero_pd();
+  __m128d z = _mm_setzero_pd();
+};
+
+// One step of the blend for a register pair: weight w = ab x c, then the
+// three sums, in the order and with the roundings of blendLanes.
+inline void blendStep(const PairedNodes& nodes, std::size_t n, __m128d ab, __m128d c, PairSums& q) {
+  const __m128d w = asStoredPair(_mm_mul_pd(ab, c));
+  q.x = asStoredPair(_mm_add_pd(_mm_mul_pd(nodes.x[n], w), q.x));
+  q.y = asStoredPair(_mm_add_pd(q.y, _mm_mul_pd(nodes.y[n], w)));
+  q.z = asStoredPair(_mm_add_pd(q.z, _mm_mul_pd(nodes.z[n], w)));
+}
+
+// True in a lane whose double `raw` (0 or positive) may round to another
+// float than a value a few units in the last place away would: the low 29
+// bits lie within 64 of a float midpoint, or the value lies below the
+// normal floats, where the rounding point moves.
+inline __m128d doubtfulRounding(__m128d raw) {
+  const __m128i bits = _mm_castpd_si128(raw);
+  const __m128i dropped = _mm_and_si128(bits, _mm_set1_epi64x(0x1FFFFFFF));
+  const __m128i fromNearMidpoint = _mm_sub_epi32(dropped, _mm_set1_epi64x(0x10000000 - 64));
+  const __m128i nearMidpoint =
+      _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(fromNearMidpoint, _mm_set1_epi32(-1)),
+                                  _mm_cmplt_epi32(fromNearMidpoint, _mm_set1_epi32(129))),
+                    _mm_set1_epi64x(0xFFFFFFFF));
+  // A low-dword mask spreads over its whole lane once compared with zero.
+  const __m128d midpointLane = _mm_cmpneq_pd(_mm_castsi128_pd(nearMidpoint), _mm_setzero_pd());
+  const __m128d belowNormal =
+      _mm_and_pd(_mm_cmplt_pd(raw, _mm_set1_pd(0x1p-126)), _mm_cmpneq_pd(raw, _mm_setzero_pd()));
+  return _mm_or_pd(midpointLane, belowNormal);
+}
+
+// bernstein3(t, 0..3) of two lanes (t0 low, t1 high) as register pairs of
+// doubles holding floats: basisValues on register pairs, with the same
+// fallback to bernstein3 for a lane whose rounding is in doubt.
+inline void basisPair(float t0, float t1, __m128d* out) {
+  const __m128d t = _mm_set_pd(t1, t0);
+  const __m128d x = _mm_sub_pd(_mm_set1_pd(1.0), t);
+  const __m128d x2 = _mm_mul_pd(x, x);
+  const __m128d t2 = _mm_mul_pd(t, t);
+  const __m128d three = _mm_set1_pd(3.0);
+  const __m128d raw[4] = {_mm_mul_pd(x2, x), _mm_mul_pd(_mm_mul_pd(x2, t), three),
+                          _mm_mul_pd(_mm_mul_pd(t2, x), three), _mm_mul_pd(t2, t)};
+  __m128d doubtful = _mm_setzero_pd();
+  for (int i = 0; i < 4; ++i) {
+    out[i] = asStoredPair(raw[i]);
+    doubtful = _mm_or_pd(doubtful, doubtfulRounding(raw[i]));
+  }
+  const int lanes = _mm_movemask_pd(doubtful);
+  if (lanes == 0) return;
+  const float parameter[2] = {t0, t1};
+  for (int h = 0; h < 2; ++h) {
+    if ((lanes & (1 << h)) == 0) continue;
+    float values[4];
+    basisValues(parameter[h], values);
+    for (int i = 0; i < 4; ++i) {
+      double pair[2];
+      _mm_storeu_pd(pair, out[i]);
+      pair[h] = values[i];
+      out[i] = _mm_loadu_pd(pair);
+    }
+  }
+}
+
+// blendLanes<4> with every double operation done on two register pairs
+// (lanes 0, 1 and lanes 2, 3); each lane's operations and their order are
+// exactly those of blendLanes. The two pairs are written out one beside the
+// other so that their sums stay in registers.
+void blendBatch(const PairedNodes& nodes, const float* s, const float* t, const float* u,
+                Point3* out) {
+  __m128d aLow[4], bLow[4], cLow[4], aHigh[4], bHigh[4], cHigh[4];
+  basisPair(s[0], s[1], aLow);
+  basisPair(u[0], u[1], bLow);
+  basisPair(t[0], t[1], cLow);
+  basisPair(s[2], s[3], aHigh);
+  basisPair(u[2], u[3], bHigh);
+  basisPair(t[2], t[3], cHigh);
+  PairSums qLow;
+  PairSums qHigh;
+  std::size_t n = 0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const __m128d abLow = _mm_mul_pd(aLow[i], bLow[j]);
+      const __m128d abHigh = _mm_mul_pd(aHigh[i], bHigh[j]);
+      for (int k = 0; k < 4; ++k, ++n) {
+        blendStep(nodes, n, abLow, cLow[k], qLow);
+        blendStep(nodes, n, abHigh, cHigh[k], qHigh);
+      }
+    }
+  }
+  const PairSums* sums[2] = {&qLow, &qHigh};
+  for (int p = 0; p < 2; ++p) {
+    double x[2];
+    double y[2];
+    double z[2];
+    _mm_storeu_pd(x, sums[p]->x);
+    _mm_storeu_pd(y, sums[p]->y);
+    _mm_storeu_pd(z, sums[p]->z);
+    for (int h = 0; h < 2; ++h) {
+      out[2 * p + h] =
+          Point3{static_cast<float>(x[h]), static_cast<float>(y[h]), static_cast<float>(z[h])};
+    }
+  }
+}
+
+using BatchNodes = PairedNodes;
+BatchNodes batchNodes(const ControlGrid& grid) { return pairedNodes(blendNodes(grid)); }
+#else
+constexpr int batchLanes = 4;
+using BatchNodes = BlendNodes;
+BatchNodes batchNodes(const ControlGrid& grid) { return blendNodes(grid); }
+void blendBatch(const BlendNodes& nodes, const float* s, const float* t, const float* u,
+                Point3* out) {
+  blendLanes<batchLanes>(nodes, s, t, u, out);
+}
+#endif
+
 // The deformation box test and the box parameters of vertex p.
 struct BoxParameters {
   bool inside = false;
@@ -152,6 +301,12 @@ float bernstein3(float t, std::int16_t i) {
   }
 }
 
+std::array<float, 4> bernstein3Basis(float t) {
+  std::array<float, 4> out;
+  basisValues(t, out.data());
+  return out;
+}
+
 Point3 deformPoint(const ControlGrid& grid, float s, float t, float u) {
   Point3 q;
   blendLanes<1>(blendNodes(grid), &s, &t, &u, &q);
@@ -179,21 +334,26 @@ Point3 deformPointStraightforward(const ControlGrid& grid, float s, float t, flo
 
 void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int16_t triangleCount,
                 const std::function<void(std::int16_t)>& progress) {
-  constexpr int lanes = 4;
   const int last = lastLiveIndex(triangleCount);
   if (last == 0) return;
-  const BlendNodes nodes = blendNodes(grid);
-  int pending[lanes];
-  float s[lanes];
-  float t[lanes];
-  float u[lanes];
-  Point3 q[lanes];
+  const BatchNodes nodes = batchNodes(grid);
+  int pending[batchLanes];
+  float s[batchLanes];
+  float t[batchLanes];
+  float u[batchLanes];
+  Point3 q[batchLanes];
   int count = 0;
-  const auto flush = [&](int used) {
-    blendLanes<lanes>(nodes, s, t, u, q);
-    for (int l = 0; l < used; ++l) {
+  const auto flush = [&]() {
+    for (int l = count; l < batchLanes; ++l) {  // unused lanes of a last, short batch
+      s[l] = 0.0F;
+      t[l] = 0.0F;
+      u[l] = 0.0F;
+    }
+    blendBatch(nodes, s, t, u, q);
+    for (int l = 0; l < count; ++l) {
       mesh[static_cast<std::size_t>(pending[l])] = lessCentre(q[l], meshCentre);
     }
+    count = 0;
   };
   for (int n = 1; n <= last; ++n) {
     const BoxParameters box =
@@ -205,19 +365,9 @@ void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int
     s[count] = box.s;
     t[count] = box.t;
     u[count] = box.u;
-    if (++count == lanes) {
-      flush(lanes);
-      count = 0;
-    }
+    if (++count == batchLanes) flush();
   }
-  if (count > 0) {
-    for (int l = count; l < lanes; ++l) {
-      s[l] = 0.0F;
-      t[l] = 0.0F;
-      u[l] = 0.0F;
-    }
-    flush(count);
-  }
+  if (count > 0) flush();
 }
 
 void deformMeshStraightforward(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh,
