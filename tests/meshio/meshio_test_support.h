@@ -1,6 +1,5 @@
-// Test support for the RAW file tests: a fresh temporary folder that is the
-// current folder while it lives, whole-file reads and writes, and a file layer
-// that passes every call to the system except the ones told to fail.
+// Test support for the RAW file tests: the shared scratch folder, and a file
+// layer that passes every call to the system except the ones told to fail.
 #pragma once
 
 #include <unistd.h>
@@ -14,55 +13,7 @@
 #include <vector>
 
 #include "meshio/text_file.h"
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("ffd-meshio-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // Names of everything in the folder, sorted, one a line.
-  std::string listing() const {
-    std::string names;
-    std::vector<std::string> sorted;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      sorted.push_back(entry.path().filename().string());
-    }
-    std::sort(sorted.begin(), sorted.end());
-    for (const auto& name : sorted) names += name + "\n";
-    return names;
-  }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
-
-inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+#include "support/scratch_folder.h"
 
 // The system's file calls, except that writes fail with `writeError` once
 // `writeBudget` bytes have been written (the last write that fits partly is
