@@ -5,10 +5,13 @@
 #include "screen/sdl_backend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -119,6 +122,32 @@ std::string sdlError(std::string_view what) {
   if (detail != nullptr && *detail != '\0') text += std::string(": ") + detail;
   return text;
 }
+
+// Sends the standard error stream to /dev/null while it lives: the sound
+// libraries print complaints of their own when they find no device, and a
+// missing device only means a silent bell.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class SdlBackend final : public Backend {
  public:
@@ -250,6 +279,7 @@ class SdlBackend final : public Backend {
   }
 
   void openAudio() {
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = audioRate;
