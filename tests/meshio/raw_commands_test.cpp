@@ -17,6 +17,7 @@
 #include "screen/number_text.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -247,13 +248,14 @@ TEST(SaveRawFile, FailedSaveLeavesTheFileAsItWas) {
 }
 
 TEST(SaveRawFile, ReadOnlyFolderIsPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   ScratchFolder folder;
   std::filesystem::create_directory("locked");
   writeBytes("locked/mesh.raw", "old mesh");
   ::chmod("locked", 0555);
-  ModellerState state = stateWithTriangles(3);
-  EXPECT_EQ(save(state, "locked/mesh.raw"), "Permission denied");
+  EXPECT_TRUE(passesAsUnprivilegedUser([] {
+    ModellerState state = stateWithTriangles(3);
+    return save(state, "locked/mesh.raw") == "Permission denied";
+  }));
   EXPECT_EQ(readBytes("locked/mesh.raw"), "old mesh");
   ::chmod("locked", 0755);
 }

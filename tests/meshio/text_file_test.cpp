@@ -13,6 +13,7 @@
 #include <string>
 
 #include "meshio_test_support.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -58,13 +59,14 @@ TEST(TextFileReader, NamesThatCannotBeReadGiveTheirMessage) {
 }
 
 TEST(TextFileReader, UnreadableFileIsPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ScratchFolder folder;
   writeBytes("secret.raw", "1 2 3");
   ::chmod("secret.raw", 0);
-  SystemFileCalls calls;
-  TextFileReader reader(calls);
-  EXPECT_EQ(reader.openTextFile("secret.raw"), "Permission denied");
+  EXPECT_TRUE(passesAsUnprivilegedUser([] {
+    SystemFileCalls calls;
+    TextFileReader reader(calls);
+    return reader.openTextFile("secret.raw") == "Permission denied";
+  }));
 }
 
 TEST(FileFailureMessage, MapsErrorNumbers) {
@@ -142,14 +144,15 @@ TEST(TextFileWriter, NamesThatCannotBeWrittenLeaveEverythingAsItWas) {
 }
 
 TEST(TextFileWriter, ReadOnlyFolderIsPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   ScratchFolder folder;
   std::filesystem::create_directory("locked");
   writeBytes("locked/mesh.raw", "kept");
   ::chmod("locked", 0555);
-  SystemFileCalls calls;
-  EXPECT_EQ(writeFile(calls, "locked/mesh.raw", "new"), "Permission denied");
-  EXPECT_EQ(writeFile(calls, "locked/other.raw", "new"), "Permission denied");
+  EXPECT_TRUE(passesAsUnprivilegedUser([] {
+    SystemFileCalls calls;
+    return writeFile(calls, "locked/mesh.raw", "new") == "Permission denied" &&
+           writeFile(calls, "locked/other.raw", "new") == "Permission denied";
+  }));
   EXPECT_EQ(readBytes("locked/mesh.raw"), "kept");
   ::chmod("locked", 0755);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("locked"), {}), 1);
