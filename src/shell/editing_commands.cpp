@@ -3,6 +3,7 @@
 #include "shell/editing_commands.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "deform/control_grid.h"
@@ -65,6 +66,45 @@ void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
   }
 }
 
+bool finite(const Point3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// True when every live vertex and every live grid node is a finite point.
+bool geometryFinite(const ModellerState& state) {
+  for (int n = 1; n <= 3 * state.triangleCount; ++n) {
+    if (!finite(state.mesh[static_cast<std::size_t>(n)])) return false;
+  }
+  for (int patch = 0; patch <= 3; ++patch) {
+    for (int row = 0; row <= 3; ++row) {
+      for (int col = 0; col <= 3; ++col) {
+        if (!finite(node(state.grid, col, row, patch))) return false;
+      }
+    }
+  }
+  return std::isfinite(state.grid.gridScale.x) && std::isfinite(state.grid.gridScale.y) &&
+         std::isfinite(state.grid.gridScale.z);
+}
+
+// Runs `edit` on the mesh and the grid; when it would leave an infinity or a
+// NaN in either (an amount beyond the float range, or products that overflow),
+// both are put back as they were and false is returned.
+template <class Edit>
+bool editWithinFloatRange(ModellerState& state, Edit edit) {
+  const Mesh mesh = state.mesh;
+  const ControlGrid grid = state.grid;
+  edit();
+  if (geometryFinite(state)) return true;
+  state.mesh = mesh;
+  state.grid = grid;
+  return false;
+}
+
+void showOverflow(Screen& screen) {
+  screen.moveCursor(28, 1);
+  screen.printItem("Overflow", true);
+}
+
 }  // namespace
 
 void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
@@ -76,38 +116,43 @@ void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
     screen.moveCursor(28, 1);
     const std::string answerText = screen.promptText(amountPrompt(kind));
     const double amount = numberValue(answerText).value;
-    // An amount beyond the float range would put infinities into the mesh or
-    // the grid: it changes nothing and is reported after the redraw.
-    overflow = toFloat(amount).overflow;
-    if (!overflow) applyEdit(state, kind, state.lastKey[0], amount);
+    // An amount beyond the float range, or an edit whose results overflow,
+    // changes nothing and is reported after the redraw.
+    overflow = toFloat(amount).overflow || !editWithinFloatRange(state, [&] {
+                 applyEdit(state, kind, state.lastKey[0], amount);
+               });
   }
   redrawScene(screen, state, state.gridStyle);
-  if (overflow) {
-    screen.moveCursor(28, 1);
-    screen.printItem("Overflow", true);
-  }
+  if (overflow) showOverflow(screen);
 }
 
 void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
   screen.moveCursor(28, 1);
   state.lastKey = screen.promptText("Enter Axis to Scale [X],[Y],[Z],[A]LL");
+  bool overflow = false;
   if (!state.lastKey.empty()) {
     state.lastKey = upperCase(state.lastKey);
     screen.moveCursor(28, 1);
     const float wholeGridFactor = screen.promptFloat("Enter Scaling Factor.................");
-    scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre,
-                   state.selectedPatch);
+    overflow = !editWithinFloatRange(state, [&] {
+      scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre,
+                     state.selectedPatch);
+    });
   }
   redrawScene(screen, state, state.gridStyle);
+  if (overflow) showOverflow(screen);
 }
 
 void freezeGridCommand(ModellerState& state) { freezeGrid(state.grid); }
 
 void deformMeshCommand(ModellerState& state, Screen& screen) {
-  deformMesh(state.grid, state.meshCentre, state.mesh, state.triangleCount,
-             [&screen](std::int16_t index) {
-               screen.moveCursor(1, 1);
-               screen.printInteger(index, true);
-             });
+  const bool overflow = !editWithinFloatRange(state, [&] {
+    deformMesh(state.grid, state.meshCentre, state.mesh, state.triangleCount,
+               [&screen](std::int16_t index) {
+                 screen.moveCursor(1, 1);
+                 screen.printInteger(index, true);
+               });
+  });
   redrawScene(screen, state, 0);
+  if (overflow) showOverflow(screen);
 }

@@ -225,4 +225,23 @@ TEST(EditingTest, NodeAndPatchEditsFollowTheirZeroRules) {
   EXPECT_EQ(none.state.mesh, reference.state.mesh);
 }
 
+TEST(EditingTest, EditsThatWouldOverflowChangeNothingAndSaySo) {
+  ScratchFolder folder;
+  folder.write("tri.raw", triangleFile);
+  // The first scaling by 1e30 fits; the second would give infinities.
+  Session object("ltri.raw\nOSX\n1e30\nSX\n1e30\n");
+  EXPECT_EQ(object.state.mesh[1].x, 0.5F * 1e30F);
+  EXPECT_EQ(object.text(28, 1, 9), "Overflow ");
+  // An amount beyond the float range is refused before anything moves.
+  Session amount("ltri.raw\nOTY\n1e39\n");
+  EXPECT_EQ(amount.state.mesh[2].y, 0.25F);
+  EXPECT_EQ(amount.text(28, 1, 9), "Overflow ");
+  // Whole-grid scalings: the grid keeps its last finite size.
+  Session grid("ltri.raw\nWA\n1e30\nWA\n1e30\n");
+  EXPECT_EQ(grid.state.grid.gridScale, (Point3{1e30F, 1e30F, 1e30F}));
+  EXPECT_EQ(grid.text(28, 1, 9), "Overflow ");
+  Session fits("ltri.raw\nWA\n1e30\n");
+  EXPECT_EQ(fits.text(28, 1, 9), std::string(9, ' '));
+}
+
 }  // namespace
