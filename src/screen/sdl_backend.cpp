@@ -167,6 +167,9 @@ class SdlBackend final : public Backend {
   // problem, or "" when the window is up. Audio is tried after and may fail.
   std::string open() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A desktop tool, not a game: the screen saver and the compositor stay on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // An SDL_VIDEODRIVER set in the environment still takes precedence.
     const std::string drivers = visibleVideoDrivers();
     if (drivers.empty()) return "no display: SDL has no video driver for a visible window";
