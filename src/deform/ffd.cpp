@@ -40,8 +40,10 @@ BlendNodes blendNodes(const ControlGrid& grid) {
   return out;
 }
 
-// The cubes and squares are formed by multiplication, which stays within a few
-// units in the last place of the power operation; a value is kept only when
+// bernstein3(t, 0..3) into out[0..3]. The cubes and squares are formed by
+// multiplication, which stays within a few units in the last place of the
+// power operation (checked equal for every float t in 0..1 with this
+// system's C library); as a guard for any library, a value is kept only when
 // every double within 2^-47 relative of it rounds to the same float (so it is
 // bernstein3's float), and is otherwise taken from bernstein3 itself.
 inline void basisValues(float t, float* out) {

@@ -221,6 +221,14 @@ TEST(DeformMesh, MatchesTheStraightforwardDeformationBitForBit) {
                                            scale.y * (onFace ? faces[random() % 3] : inBox(random)),
                                            scale.z * inBox(random)};
     }
+    // Coordinates whose parameters give a basis value at, or within a few
+    // units of, a float rounding midpoint: the blend takes these from bernstein3.
+    const float nearMidpoint[] = {0x1.bep-1F,   0x1.b74p-1F,  0x1.ffdb2p-1F,
+                                  0x1.fb74p-1F, 0x1.fb1cp-1F, 0x1.fff7f8p-1F};
+    for (std::size_t n = 0; n < std::size(nearMidpoint); ++n) {
+      const float c = nearMidpoint[n];
+      fast[n + 1] = {scale.x * c, scale.y * nearMidpoint[(n + 1) % 6], -scale.z * c};
+    }
     Mesh reference = fast;
     std::vector<int> fastProgress;
     std::vector<int> referenceProgress;
