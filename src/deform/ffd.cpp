@@ -149,28 +149,25 @@ inline void blendStep(const PairedNodes& nodes, std::size_t n, __m128d ab, __m12
   q.z = asStoredPair(_mm_add_pd(q.z, _mm_mul_pd(nodes.z[n], w)));
 }
 
-// True in a lane whose double `raw` (0 or positive) may round to another
-// float than a value a few units in the last place away would: the low 29
-// bits lie within 64 of a float midpoint, or the value lies below the
-// normal floats, where the rounding point moves.
-inline __m128d doubtfulRounding(__m128d raw) {
-  const __m128i bits = _mm_castpd_si128(raw);
-  const __m128i dropped = _mm_and_si128(bits, _mm_set1_epi64x(0x1FFFFFFF));
-  const __m128i fromNearMidpoint = _mm_sub_epi32(dropped, _mm_set1_epi64x(0x10000000 - 64));
-  const __m128i nearMidpoint =
-      _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(fromNearMidpoint, _mm_set1_epi32(-1)),
-                                  _mm_cmplt_epi32(fromNearMidpoint, _mm_set1_epi32(129))),
-                    _mm_set1_epi64x(0xFFFFFFFF));
-  // A low-dword mask spreads over its whole lane once compared with zero.
-  const __m128d midpointLane = _mm_cmpneq_pd(_mm_castsi128_pd(nearMidpoint), _mm_setzero_pd());
-  const __m128d belowNormal =
-      _mm_and_pd(_mm_cmplt_pd(raw, _mm_set1_pd(0x1p-126)), _mm_cmpneq_pd(raw, _mm_setzero_pd()));
-  return _mm_or_pd(midpointLane, belowNormal);
+// Nonzero in the low 32 bits of a lane whose double `raw` lies within 64
+// units in the last place of a float rounding midpoint (its low 29 bits
+// within 64 of 2^28), so that a value a few units away could round to the
+// neighbouring float. Valid where floats are normal (raw 0 or >= 2^-126).
+inline __m128i nearFloatMidpoint(__m128d raw) {
+  const __m128i dropped = _mm_and_si128(_mm_castpd_si128(raw), _mm_set1_epi64x(0x1FFFFFFF));
+  // Low words: dropped - (2^28 - 64) below 129 as unsigned numbers; the high
+  // words come out as 0, which compares as not below.
+  const __m128i offset = _mm_sub_epi32(
+      dropped, _mm_set1_epi64x(static_cast<long long>(0x8000000000000000ULL | (0x10000000 - 64))));
+  const __m128i flipped = _mm_xor_si128(offset, _mm_set1_epi32(static_cast<int>(0x80000000U)));
+  return _mm_cmplt_epi32(flipped, _mm_set1_epi32(static_cast<int>(0x80000000U + 129)));
 }
 
 // bernstein3(t, 0..3) of two lanes (t0 low, t1 high) as register pairs of
-// doubles holding floats: basisValues on register pairs, with the same
-// fallback to bernstein3 for a lane whose rounding is in doubt.
+// doubles holding floats: basisValues on register pairs. A lane whose
+// rounding is in doubt is taken from basisValues: a value near a float
+// midpoint, or a parameter within 2^-40 of 0 or 1 (not equal), where basis
+// values can fall below the normal floats.
 inline void basisPair(float t0, float t1, __m128d* out) {
   const __m128d t = _mm_set_pd(t1, t0);
   const __m128d x = _mm_sub_pd(_mm_set1_pd(1.0), t);
@@ -179,12 +176,18 @@ inline void basisPair(float t0, float t1, __m128d* out) {
   const __m128d three = _mm_set1_pd(3.0);
   const __m128d raw[4] = {_mm_mul_pd(x2, x), _mm_mul_pd(_mm_mul_pd(x2, t), three),
                           _mm_mul_pd(_mm_mul_pd(t2, x), three), _mm_mul_pd(t2, t)};
-  __m128d doubtful = _mm_setzero_pd();
+  __m128i midpoint = _mm_setzero_si128();
   for (int i = 0; i < 4; ++i) {
     out[i] = asStoredPair(raw[i]);
-    doubtful = _mm_or_pd(doubtful, doubtfulRounding(raw[i]));
+    midpoint = _mm_or_si128(midpoint, nearFloatMidpoint(raw[i]));
   }
-  const int lanes = _mm_movemask_pd(doubtful);
+  const __m128d nearest = _mm_min_pd(t, x);
+  const __m128d nearEnd = _mm_and_pd(_mm_cmplt_pd(nearest, _mm_set1_pd(0x1p-40)),
+                                     _mm_cmpgt_pd(nearest, _mm_setzero_pd()));
+  const int midpointBytes = _mm_movemask_epi8(midpoint);
+  const int nearEndLanes = _mm_movemask_pd(nearEnd);
+  const int lanes = ((midpointBytes & 0x000F) != 0 ? 1 : 0) |
+                    ((midpointBytes & 0x0F00) != 0 ? 2 : 0) | nearEndLanes;
   if (lanes == 0) return;
   const float parameter[2] = {t0, t1};
   for (int h = 0; h < 2; ++h) {
