@@ -174,13 +174,17 @@ inline void basisPair(float t0, float t1, __m128d* out) {
   const __m128d x2 = _mm_mul_pd(x, x);
   const __m128d t2 = _mm_mul_pd(t, t);
   const __m128d three = _mm_set1_pd(3.0);
-  const __m128d raw[4] = {_mm_mul_pd(x2, x), _mm_mul_pd(_mm_mul_pd(x2, t), three),
-                          _mm_mul_pd(_mm_mul_pd(t2, x), three), _mm_mul_pd(t2, t)};
-  __m128i midpoint = _mm_setzero_si128();
-  for (int i = 0; i < 4; ++i) {
-    out[i] = asStoredPair(raw[i]);
-    midpoint = _mm_or_si128(midpoint, nearFloatMidpoint(raw[i]));
-  }
+  const __m128d raw0 = _mm_mul_pd(x2, x);
+  const __m128d raw1 = _mm_mul_pd(_mm_mul_pd(x2, t), three);
+  const __m128d raw2 = _mm_mul_pd(_mm_mul_pd(t2, x), three);
+  const __m128d raw3 = _mm_mul_pd(t2, t);
+  out[0] = asStoredPair(raw0);
+  out[1] = asStoredPair(raw1);
+  out[2] = asStoredPair(raw2);
+  out[3] = asStoredPair(raw3);
+  const __m128i midpoint =
+      _mm_or_si128(_mm_or_si128(nearFloatMidpoint(raw0), nearFloatMidpoint(raw1)),
+                   _mm_or_si128(nearFloatMidpoint(raw2), nearFloatMidpoint(raw3)));
   const __m128d nearest = _mm_min_pd(t, x);
   const __m128d nearEnd = _mm_and_pd(_mm_cmplt_pd(nearest, _mm_set1_pd(0x1p-40)),
                                      _mm_cmpgt_pd(nearest, _mm_setzero_pd()));
