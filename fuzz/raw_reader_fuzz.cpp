@@ -1,0 +1,102 @@
+// Fuzz target: the RAW reader on arbitrary bytes. The first byte picks the
+// piece size the text is handed out in; the result must not depend on it.
+// A read that succeeds must give finite vertices inside the array, the
+// triangle count and box that belong to them, and a text that the writer
+// makes of them must read back with the same count and near coordinates.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "meshio/mesh.h"
+#include "meshio/raw_format.h"
+
+namespace {
+
+void fail(const char* what) {
+  std::fprintf(stderr, "RAW reader: %s\n", what);
+  std::abort();
+}
+
+bool finite(const Point3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool sameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool near(float read, float written) {
+  const double error = std::fabs(static_cast<double>(read) - written);
+  return error <= 6e-7 * std::fabs(static_cast<double>(written)) + 1.5e-45;
+}
+
+void checkGoodRead(const RawMeshRead& read) {
+  const int count = read.vertexCount;
+  if (count < 1 || count > maxFileVertices) fail("vertex count outside 1..4998");
+  if (read.triangleCount != (count + 2) / 3)
+    fail("triangle count is not the vertices / 3 rounded up");
+  if (!sameBits(read.vertices[0], Point3{})) fail("element 0 was written");
+  for (int k = count + 1; k <= meshLastIndex; ++k) {
+    if (!sameBits(read.vertices[static_cast<std::size_t>(k)], Point3{})) {
+      fail("an element after the last vertex is not zero");
+    }
+  }
+  Point3 lo = read.vertices[1];
+  Point3 hi = read.vertices[1];
+  for (int k = 1; k <= count; ++k) {
+    const Point3& v = read.vertices[static_cast<std::size_t>(k)];
+    if (!finite(v)) fail("a vertex is not finite");
+    lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
+    hi = {std::fmax(hi.x, v.x), std::fmax(hi.y, v.y), std::fmax(hi.z, v.z)};
+  }
+  if (lo.x != read.smallest.x || lo.y != read.smallest.y || lo.z != read.smallest.z ||
+      hi.x != read.largest.x || hi.y != read.largest.y || hi.z != read.largest.z) {
+    fail("the bounding box is not that of the vertices");
+  }
+  if (!finite(read.centre)) fail("the centre is not finite");
+  if (!(lo.x <= read.centre.x && read.centre.x <= hi.x && lo.y <= read.centre.y &&
+        read.centre.y <= hi.y && lo.z <= read.centre.z && read.centre.z <= hi.z)) {
+    fail("the centre lies outside the bounding box");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t pieceSize = data[0] == 0 ? 65536 : data[0];
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  StringSource pieces(text, pieceSize);
+  const auto read = std::make_unique<RawMeshRead>(readRawMesh(pieces));
+  StringSource whole(text);
+  const auto again = std::make_unique<RawMeshRead>(readRawMesh(whole));
+  if (read->failure != again->failure) fail("the failure depends on the piece size");
+  if (read->failure != RawReadFailure::None) {
+    if (rawReadFailureMessage(read->failure).empty()) fail("a failure has no message");
+    return 0;
+  }
+  if (read->vertexCount != again->vertexCount ||
+      std::memcmp(read->vertices.data(), again->vertices.data(), sizeof(Mesh)) != 0) {
+    fail("the vertices depend on the piece size");
+  }
+  checkGoodRead(*read);
+
+  // What the writer makes of the mesh reads back: same count, near coordinates.
+  StringSource written(rawFileText(read->vertices, read->triangleCount));
+  const auto back = std::make_unique<RawMeshRead>(readRawMesh(written));
+  if (back->failure != RawReadFailure::None) fail("a written mesh does not read back");
+  if (back->triangleCount != read->triangleCount) fail("a written mesh reads back another count");
+  if (back->vertexCount != 3 * read->triangleCount) fail("a written mesh reads back short");
+  for (int k = 1; k <= back->vertexCount; ++k) {
+    const Point3& b = read->vertices[static_cast<std::size_t>(k)];
+    const Point3& a = back->vertices[static_cast<std::size_t>(k)];
+    if (!near(a.x, b.x) || !near(a.y, b.y) || !near(a.z, b.z)) {
+      fail("a written coordinate reads back too far off");
+    }
+  }
+  return 0;
+}

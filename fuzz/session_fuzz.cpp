@@ -1,0 +1,126 @@
+// Fuzz target: the whole modeller fed an arbitrary key stream through the
+// in-memory backend, in a private working folder that holds two small mesh
+// files ("m": five triangles, "h": coordinates near the float limit). The
+// state and screen invariants are checked each time the program asks for a
+// key; a broken one, a failure that ends the program, a crash or a sanitizer
+// report is a finding. Typed file names cannot leave the working folder.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/key_codes.h"
+#include "screen/key_script.h"
+#include "screen/memory_backend.h"
+#include "screen/screen.h"
+#include "shell/modeller_program.h"
+#include "shell/modeller_state.h"
+#include "shell/state_invariants.h"
+
+namespace {
+
+constexpr std::string_view meshFixture =
+    "0 0 0 1 0 0 0 1 0\r\n"
+    "0 0 0 0 1 0 0 0 1\r\n"
+    "0 0 0 0 0 1 1 0 0\r\n"
+    "1 0 0 0 1 0 0 0 1\r\n"
+    ".5 .5 .5 -.5 .25 0 .25 -.5 .75\r\n";
+constexpr std::string_view hugeFixture =
+    "3.4E+38 -3.4E+38 1E+38 -1E+38 3.4E+38 0 1 2 3\r\n"
+    "-3.4E+38 -3.4E+38 -3.4E+38 1E-38 -1E-45 3.4E+38\r\n";
+
+std::filesystem::path workFolder;
+
+void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+}
+
+// The working folder as at the start: the two fixtures and nothing else.
+void resetWorkFolder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(workFolder, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "m" && name != "h") std::filesystem::remove_all(entry.path(), ignored);
+  }
+  writeFile(workFolder / "m", meshFixture);
+  writeFile(workFolder / "h", hugeFixture);
+}
+
+// The keys of the input: a key script when it is one, else one key a byte (a
+// zero byte and the byte after it make an extended key; LF is Enter). A "/"
+// becomes "_", so typed file names stay inside the working folder.
+std::vector<std::string> keysOf(std::string_view bytes) {
+  KeyScript script = parseKeyScript(bytes);
+  std::vector<std::string> keys;
+  if (script.error.empty()) {
+    keys = std::move(script.keys);
+  } else {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\0' && i + 1 < bytes.size()) {
+        keys.push_back(std::string(1, '\0') + bytes[i + 1]);
+        ++i;
+      } else {
+        keys.emplace_back(1, bytes[i] == '\n' ? keyEnter : bytes[i]);
+      }
+    }
+  }
+  for (std::string& key : keys) {
+    if (key.size() == 1 && key[0] == '/') key[0] = '_';
+  }
+  return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ffd-fuzz-session-XXXXXX");
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  workFolder = pattern;
+  // The folder is removed when the fuzzer exits normally.
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(workFolder, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The session runs in the working folder; the fuzzer's own files (corpus,
+  // artifacts) are written between runs, in the folder it was started in.
+  // A crash inside a run leaves the current folder at the working folder, so
+  // give the fuzzer an absolute -artifact_prefix.
+  const std::filesystem::path startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(workFolder);
+  resetWorkFolder();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ModellerState state = createModellerState();
+  MemoryBackend memory(keysOf(bytes));
+  InvariantCheckingBackend backend(memory, state);
+  Screen screen(backend);
+  backend.watchScreen(screen);
+  try {
+    runModeller(state, screen);
+  } catch (const InputEnded&) {
+    // The keys ran out: the session stops where it stands.
+  } catch (const ProgramFailure& failure) {
+    std::fprintf(stderr, "the program ended with a failure: %s\n", failure.message.c_str());
+    std::abort();
+  }
+  backend.check();
+  if (!backend.failure().empty()) {
+    std::fprintf(stderr, "invariant broken %s\n", backend.failure().c_str());
+    std::abort();
+  }
+  std::filesystem::current_path(startFolder);
+  return 0;
+}
