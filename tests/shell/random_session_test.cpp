@@ -1,0 +1,190 @@
+// Property test: many random sessions (fixed seeds) through the in-memory
+// backend. The keys are drawn from a weighted alphabet of command keys,
+// digits, axis letters, amounts near and beyond the float range, file names,
+// Enter, Backspace and named keys. Each time the program asks for a key the
+// state and screen invariants must hold; at the end a save and a load of the
+// mesh the session left must keep its triangle count and print forms.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "meshio/raw_commands.h"
+#include "screen/number_text.h"
+#include "session_support.h"
+#include "state_invariants.h"
+
+namespace {
+
+// Weighted pieces of key scripts; a piece may be several keys.
+struct Piece {
+  const char* keys;
+  int weight;
+};
+
+constexpr Piece alphabet[] = {
+    // command keys
+    {"l", 3},
+    {"s", 1},
+    {"r", 3},
+    {"F", 3},
+    {"C", 1},
+    {"i", 3},
+    {"o", 3},
+    {"I", 1},
+    {"X", 2},
+    {"Y", 2},
+    {"Z", 2},
+    {"P", 3},
+    {"N", 3},
+    {"O", 3},
+    {"G", 2},
+    {"R", 4},
+    {"T", 4},
+    {"S", 4},
+    {"W", 3},
+    {"f", 2},
+    {"E", 1},
+    // commands with their first answers, so that loads and edits happen often
+    {"lm\r", 4},
+    {"lh\r", 2},
+    {"lout.raw\r", 1},
+    {"sout.raw\r", 1},
+    {"Rx\r", 3},
+    {"RZ\r", 2},
+    {"Ty\r", 3},
+    {"TX\r", 2},
+    {"Sz\r", 3},
+    {"SX\r", 2},
+    {"WA\r", 2},
+    {"Wy\r", 1},
+    {"N1\r2\r3\r", 2},
+    {"N0\r0\r0\r", 1},
+    {"P2\r", 2},
+    {"P0\r", 1},
+    // answers: axis letters, digits, signs and points, amounts, file names
+    {"x", 3},
+    {"y", 2},
+    {"z", 2},
+    {"a", 1},
+    {"A", 1},
+    {"n", 1},
+    {"0", 3},
+    {"1", 3},
+    {"2", 3},
+    {"3", 3},
+    {"4", 1},
+    {"7", 1},
+    {"9", 1},
+    {"-", 2},
+    {".", 2},
+    {",", 1},
+    {" ", 2},
+    {"e", 1},
+    {"1e30", 1},
+    {"1e-30", 1},
+    {"3.4e38", 1},
+    {"1e39", 1},
+    {"-1e39", 1},
+    {"nan", 1},
+    {"m", 2},
+    {"h", 2},
+    {"out.raw", 1},
+    // Enter, editing and keys with no command
+    {"\r", 24},
+    {"{Backspace}", 3},
+    {"{Esc}", 1},
+    {"{Tab}", 1},
+    {"{Up}", 1},
+    {"{F1}", 1},
+    {"{Del}", 1},
+};
+
+std::string randomScript(std::mt19937& random, int pieces) {
+  std::vector<int> weights;
+  for (const Piece& piece : alphabet) weights.push_back(piece.weight);
+  std::discrete_distribution<int> pick(weights.begin(), weights.end());
+  std::string script;
+  for (int n = 0; n < pieces; ++n) {
+    const char* keys = alphabet[pick(random)].keys;
+    // The quit confirmation is mostly refused, so sessions run to the end of their keys.
+    script += keys;
+    if (std::string_view(keys) == "E") script += random() % 16 == 0 ? "y\r" : "\r";
+  }
+  return script;
+}
+
+// Two small mesh files: five triangles in the unit box, and coordinates near the float limit.
+void writeFixtures(const ScratchFolder& folder) {
+  folder.write("m",
+               "0 0 0 1 0 0 0 1 0\r\n0 0 0 0 1 0 0 0 1\r\n0 0 0 0 0 1 1 0 0\r\n"
+               "1 0 0 0 1 0 0 0 1\r\n.5 .5 .5 -.5 .25 0 .25 -.5 .75\r\n");
+  folder.write("h", "3.4E+38 -3.4E+38 1E+38 -1E+38 3.4E+38 0 1 2 3\r\n-3.4E+38 1E-38 -1E-45\r\n");
+}
+
+// The float a coordinate's print form reads back as.
+float printedValue(float value) { return toFloat(numberValue(formatFloat(value)).value).value; }
+
+TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
+  constexpr int sessions = 40;
+  constexpr int piecesPerSession = 300;
+  long totalChecks = 0;
+  for (std::uint32_t seed = 1; seed <= sessions; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ScratchFolder folder;
+    writeFixtures(folder);
+    std::mt19937 random(seed);
+    KeyScript script = parseKeyScript(randomScript(random, piecesPerSession));
+    ASSERT_EQ(script.error, "");
+    const std::size_t keyCount = script.keys.size();
+
+    ModellerState state = createModellerState();
+    MemoryBackend memory(std::move(script.keys));
+    InvariantCheckingBackend backend(memory, state);
+    Screen screen(backend);
+    backend.watchScreen(screen);
+    try {
+      runModeller(state, screen);
+    } catch (const InputEnded&) {
+    } catch (const ProgramFailure& failure) {
+      FAIL() << "the program ended: " << failure.message;
+    }
+    backend.check();
+    ASSERT_EQ(backend.failure(), "");
+    // Every key was read (or the quit was confirmed), each after a check.
+    if (!screen.programEnded()) {
+      EXPECT_EQ(backend.keysTaken(), static_cast<long>(keyCount));
+    }
+    EXPECT_GT(backend.checks(), backend.keysTaken());
+    totalChecks += backend.checks();
+
+    // Whatever the session left is saved and loaded back whole.
+    MemoryBackend roundTripKeys(parseKeyScript("round-trip.raw\rround-trip.raw\r").keys);
+    Screen roundTripScreen(roundTripKeys);
+    roundTripScreen.setGraphicsMode();
+    const ModellerState before = state;
+    ASSERT_EQ(saveRawFile(state, roundTripScreen), "");
+    if (before.triangleCount == 0) {
+      // An empty file: nothing to read back, and the failed load changes nothing.
+      EXPECT_EQ(folder.read("round-trip.raw"), "");
+      EXPECT_EQ(loadRawFile(state, roundTripScreen), "Input past end of file");
+      EXPECT_EQ(state.triangleCount, 0);
+      continue;
+    }
+    state.triangleCount = 0;
+    ASSERT_EQ(loadRawFile(state, roundTripScreen), "");
+    ASSERT_EQ(state.triangleCount, before.triangleCount);
+    for (int k = 1; k <= 3 * before.triangleCount; ++k) {
+      const Point3& was = before.mesh[static_cast<std::size_t>(k)];
+      const Point3& is = state.mesh[static_cast<std::size_t>(k)];
+      ASSERT_EQ(is.x, printedValue(was.x)) << "vertex " << k;
+      ASSERT_EQ(is.y, printedValue(was.y)) << "vertex " << k;
+      ASSERT_EQ(is.z, printedValue(was.z)) << "vertex " << k;
+    }
+  }
+  EXPECT_GT(totalChecks, sessions * piecesPerSession);
+}
+
+}  // namespace
