@@ -20,7 +20,7 @@ struct ControlGrid {
   std::array<Point3, 4> patchRotation{};     // degrees about X, Y, Z, per patch 0..3
   std::array<Point3, 4> patchTranslation{};  // world offsets, per patch 0..3
   std::array<Point3, 4> patchScale{};        // factors, per patch 0..3
-  Point3 gridScale;        // half-size of the unedited grid box along X, Y, Z
+  Point3 gridScale;                          // half-size of the unedited grid box along X, Y, Z
   Point3 frozenGridScale;  // half-size of the deformation box (copy taken by freezeGrid)
 };
 

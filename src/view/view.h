@@ -10,10 +10,10 @@
 class Screen;
 
 struct View {
-  float Hmin = 0.0F;  // world window: H at the left edge of the viewport
-  float Vmin = 0.0F;  // world window: V at the bottom edge
-  float Hmax = 0.0F;  // world window: H at the right edge
-  float Vmax = 0.0F;  // world window: V at the top edge
+  float Hmin = 0.0F;        // world window: H at the left edge of the viewport
+  float Vmin = 0.0F;        // world window: V at the bottom edge
+  float Hmax = 0.0F;        // world window: H at the right edge
+  float Vmax = 0.0F;        // world window: V at the top edge
   std::int16_t viewX1 = 0;  // viewport, inclusive screen pixels
   std::int16_t viewY1 = 0;
   std::int16_t viewX2 = 0;
