@@ -1,0 +1,105 @@
+// Deep zooms and huge coordinates in whole sessions: zoom factors like 1e30
+// and 1e-30, repeated until the window would leave the float range, and
+// meshes and grids near the float limit drawn in every grid style. The
+// drawing always finishes, the window stays finite and of non-zero width, and
+// the frame and the state keep their invariants.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "session_support.h"
+#include "state_invariants.h"
+
+namespace {
+
+const std::string unitMesh =
+    "0 0 0 1 0 0 0 1 0\r\n"
+    "0 0 0 0 1 0 0 0 1\r\n";
+
+// Coordinates near the float limit, and a triangle that spans the whole range.
+const std::string hugeMesh =
+    "3.4E+38 -3.4E+38 1E+38 -1E+38 3.4E+38 0 1 2 3\r\n"
+    "-3.4E+38 -3.4E+38 -3.4E+38 3.4E+38 3.4E+38 3.4E+38 0 0 0\r\n";
+
+void expectInvariants(const Session& session) {
+  EXPECT_EQ(stateInvariantFailure(session.state), "");
+  EXPECT_EQ(screenInvariantFailure(*session.screen), "");
+}
+
+struct ZoomStep {
+  const char* keys;   // one zoom command with its answer
+  float hmax;         // Hmax of view 0 after it (Hmin is -hmax)
+  const char* shown;  // row 17 from column 62
+};
+
+// Zoom in divides by the factor, zoom out multiplies; a window that would
+// underflow to zero width or overflow to infinity is refused and kept.
+constexpr ZoomStep zoomSteps[] = {
+    {"i1e30\r", 1e-30F, "Hmax  1E-30 "},  {"i1e30\r", 1e-30F, "Hmax  1E-30 "},
+    {"i1e30\r", 1e-30F, "Hmax  1E-30 "},  {"o1e30\r", 1.0F, "Hmax  1 "},
+    {"o1e30\r", 1e30F, "Hmax  1E+30 "},   {"o1e30\r", 1e30F, "Hmax  1E+30 "},
+    {"o1e30\r", 1e30F, "Hmax  1E+30 "},   {"i1e-30\r", 1e30F, "Hmax  1E+30 "},
+    {"o1e-30\r", 1.0F, "Hmax  1 "},       {"o1e-30\r", 1e-30F, "Hmax  1E-30 "},
+    {"o1e-30\r", 1e-30F, "Hmax  1E-30 "}, {"i1e-38\r", 1e8F, "Hmax  1E+08 "},
+    {"o1e300\r", 1e8F, "Hmax  1E+08 "},   {"i1e300\r", 1e8F, "Hmax  1E+08 "},
+    {"i1e-300\r", 1e8F, "Hmax  1E+08 "},  {"o3.4e30\r", 3.4e38F, "Hmax  3.4E+38 "},
+};
+
+TEST(DeepZoomTest, RepeatedZoomsKeepAFiniteWindowAndTheDrawingFinishes) {
+  ScratchFolder folder;
+  folder.write("unit.raw", unitMesh);
+  std::string script = "lunit.raw\r";
+  for (const ZoomStep& step : zoomSteps) {
+    script += step.keys;
+    SCOPED_TRACE(script);
+    Session session(script);
+    EXPECT_TRUE(session.inputEnded);
+    EXPECT_EQ(session.state.views[0].Hmax, step.hmax);
+    EXPECT_EQ(session.state.views[0].Hmin, -step.hmax);
+    EXPECT_EQ(session.state.views[0].Vmax, step.hmax);
+    EXPECT_EQ(session.text(17, 62, static_cast<int>(std::string(step.shown).size())), step.shown);
+    expectInvariants(session);
+  }
+}
+
+TEST(DeepZoomTest, TheMeshShowsAgainAtTheStartWindow) {
+  ScratchFolder folder;
+  folder.write("unit.raw", unitMesh);
+  const Session plain("lunit.raw\rr");
+  const Session zoomed("lunit.raw\ri1e30\ri1e30\ro1e30\ro1e30\ro1e30\ri1e30\rr");
+  EXPECT_EQ(zoomed.state.views[0].Hmax, 1.0F);
+  EXPECT_GT(plain.drawingPixels(7), 0);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      ASSERT_EQ(zoomed.screen->pixel(x, y), plain.screen->pixel(x, y)) << x << ", " << y;
+    }
+  }
+}
+
+TEST(DeepZoomTest, HugeCoordinatesDrawInEveryGridStyleAndZoom) {
+  ScratchFolder folder;
+  folder.write("huge.raw", hugeMesh);
+  // Every grid style, a node marker and a selected patch, at the start
+  // window, zoomed out to the float limit and zoomed deep in.
+  const std::string styles = "GrGrGrGr";
+  const std::string script = "lhuge.raw\r" + styles + "N1\r1\r1\r" + styles + "o3.4e38\r" + styles +
+                             "P2\r" + styles + "i1e30\ri1e30\r" + styles + "F" + styles + "O" +
+                             "TY\r3.4e38\r" + "SX\r1e30\r";
+  Session session(script);
+  EXPECT_TRUE(session.inputEnded);
+  expectInvariants(session);
+  EXPECT_EQ(session.state.triangleCount, 2);
+  const auto zoomedIn = [](float limit) { return static_cast<float>(limit / 1e30); };
+  EXPECT_EQ(session.state.views[0].Hmax, zoomedIn(zoomedIn(3.4e38F)));
+  // The translation and the scaling would overflow: refused, and said so.
+  EXPECT_EQ(session.text(28, 1, 9), "Overflow ");
+  EXPECT_EQ(session.state.mesh[1].x, 3.4e38F);
+  EXPECT_EQ(session.state.mesh[2].y, 3.4e38F);
+
+  // Zoomed out to the float limit, the triangle across the whole range is on screen.
+  const Session wide("lhuge.raw\ro3.4e38\r");
+  EXPECT_GT(wide.drawingPixels(7), 0);
+  expectInvariants(wide);
+}
+
+}  // namespace
