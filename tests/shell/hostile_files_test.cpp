@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -210,6 +212,32 @@ TEST(HostileFilesTest, FailedSavesKeepTheFileAndAGoodSaveLoadsBack) {
     rounded += was.y != is.y || was.z != is.z ? 1 : 0;
   }
   EXPECT_GT(rounded, 0) << "some coordinates have more digits than the print form keeps";
+}
+
+// A disk that fills up while the file is written: the system refuses writes
+// past a size limit set in a child process, as a full disk would.
+TEST(HostileFilesTest, SaveThatRunsOutOfRoomKeepsTheOldFile) {
+  ScratchFolder folder;
+  std::string largest;
+  for (int t = 0; t < 1666; ++t) largest += "1.234567 2.345678 3.456789 -4 5 6 7 8 9\r\n";
+  folder.write("largest.raw", largest);
+  folder.write("mesh.raw", goodFile);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit limit{4096, 4096};
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    Session session("llargest.raw\rsmesh.raw\r");
+    const bool good = session.text(28, 1, 10) == "Disk full " && session.inputEnded &&
+                      session.state.triangleCount == 1666 &&
+                      session.state.meshFileName == "mesh.raw";
+    ::_exit(good ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(folder.read("mesh.raw"), goodFile);
+  EXPECT_EQ(folder.listing(), "largest.raw\nmesh.raw\n");
 }
 
 TEST(HostileFilesTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
