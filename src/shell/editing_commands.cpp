@@ -88,15 +88,17 @@ bool geometryFinite(const ModellerState& state) {
 
 // Runs `edit` on the mesh and the grid; when it would leave an infinity or a
 // NaN in either (an amount beyond the float range, or products that overflow),
-// both are put back as they were and false is returned.
+// both are put back as they were (with the selected patch) and false is returned.
 template <class Edit>
 bool editWithinFloatRange(ModellerState& state, Edit edit) {
   const Mesh mesh = state.mesh;
   const ControlGrid grid = state.grid;
+  const std::int16_t selectedPatch = state.selectedPatch;  // a grid rebuild sets it to 3
   edit();
   if (geometryFinite(state)) return true;
   state.mesh = mesh;
   state.grid = grid;
+  state.selectedPatch = selectedPatch;
   return false;
 }
 

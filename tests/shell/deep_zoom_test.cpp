@@ -102,4 +102,18 @@ TEST(DeepZoomTest, HugeCoordinatesDrawInEveryGridStyleAndZoom) {
   expectInvariants(wide);
 }
 
+TEST(DeepZoomTest, RefusedWholeGridScalingChangesNothing) {
+  ScratchFolder folder;
+  folder.write("unit.raw", unitMesh);
+  const Session before("lunit.raw\rWA\r1e38\rP1\r");
+  // A second factor of 1e38 would make the grid scale infinite.
+  const Session refused("lunit.raw\rWA\r1e38\rP1\rWA\r1e38\r");
+  EXPECT_EQ(refused.text(28, 1, 9), "Overflow ");
+  EXPECT_EQ(refused.state.grid.gridScale, (Point3{1e38F, 1e38F, 1e38F}));
+  EXPECT_EQ(refused.state.grid.nodes, before.state.grid.nodes);
+  EXPECT_EQ(refused.state.selectedPatch, 1);
+  EXPECT_EQ(refused.state.editMode, EditMode::Patch);
+  expectInvariants(refused);
+}
+
 }  // namespace
