@@ -104,21 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   resetWorkFolder();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ModellerState state = createModellerState();
-  MemoryBackend memory(keysOf(bytes));
-  InvariantCheckingBackend backend(memory, state);
-  Screen screen(backend);
-  backend.watchScreen(screen);
-  try {
-    runModeller(state, screen);
-  } catch (const InputEnded&) {
-    // The keys ran out: the session stops where it stands.
-  } catch (const ProgramFailure& failure) {
-    std::fprintf(stderr, "the program ended with a failure: %s\n", failure.message.c_str());
-    std::abort();
-  }
-  backend.check();
-  if (!backend.failure().empty()) {
-    std::fprintf(stderr, "invariant broken %s\n", backend.failure().c_str());
+  const CheckedSession session = runCheckedSession(state, keysOf(bytes));
+  if (!session.failure.empty()) {
+    std::fprintf(stderr, "session broken: %s\n", session.failure.c_str());
     std::abort();
   }
   std::filesystem::current_path(startFolder);

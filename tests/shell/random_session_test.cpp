@@ -141,24 +141,14 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
     const std::size_t keyCount = script.keys.size();
 
     ModellerState state = createModellerState();
-    MemoryBackend memory(std::move(script.keys));
-    InvariantCheckingBackend backend(memory, state);
-    Screen screen(backend);
-    backend.watchScreen(screen);
-    try {
-      runModeller(state, screen);
-    } catch (const InputEnded&) {
-    } catch (const ProgramFailure& failure) {
-      FAIL() << "the program ended: " << failure.message;
-    }
-    backend.check();
-    ASSERT_EQ(backend.failure(), "");
+    const CheckedSession session = runCheckedSession(state, std::move(script.keys));
+    ASSERT_EQ(session.failure, "");
     // Every key was read (or the quit was confirmed), each after a check.
-    if (!screen.programEnded()) {
-      EXPECT_EQ(backend.keysTaken(), static_cast<long>(keyCount));
+    if (!session.ended) {
+      EXPECT_EQ(session.keysTaken, static_cast<long>(keyCount));
     }
-    EXPECT_GT(backend.checks(), backend.keysTaken());
-    totalChecks += backend.checks();
+    EXPECT_GT(session.checks, session.keysTaken);
+    totalChecks += session.checks;
 
     // Whatever the session left is saved and loaded back whole.
     MemoryBackend roundTripKeys(parseKeyScript("round-trip.raw\rround-trip.raw\r").keys);

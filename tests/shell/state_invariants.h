@@ -12,9 +12,12 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "screen/backend.h"
+#include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 
 // The checks scan the whole frame at every key: in a fuzz build they are kept
@@ -150,3 +153,32 @@ class InvariantCheckingBackend final : public Backend {
   long checks_ = 0;
   long keysTaken_ = 0;
 };
+
+// One whole session on `keys`, checked at every key and once more at its end.
+struct CheckedSession {
+  std::string failure;  // the first broken invariant, or the failure that ended the program
+  bool ended = false;   // the quit was confirmed
+  long keysTaken = 0;
+  long checks = 0;
+};
+
+inline CheckedSession runCheckedSession(ModellerState& state, std::vector<std::string> keys) {
+  MemoryBackend memory(std::move(keys));
+  InvariantCheckingBackend backend(memory, state);
+  Screen screen(backend);
+  backend.watchScreen(screen);
+  CheckedSession session;
+  try {
+    runModeller(state, screen);
+  } catch (const InputEnded&) {
+    // The keys ran out: the session stops where it stands.
+  } catch (const ProgramFailure& failure) {
+    session.failure = "the program ended: " + failure.message;
+  }
+  backend.check();
+  if (session.failure.empty()) session.failure = backend.failure();
+  session.ended = screen.programEnded();
+  session.keysTaken = backend.keysTaken();
+  session.checks = backend.checks();
+  return session;
+}
