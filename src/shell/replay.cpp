@@ -3,9 +3,9 @@
 // ends. Beeps are reported on standard output as "beep" lines.
 #include "shell/replay.h"
 
+#include <array>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -41,8 +41,16 @@ std::string parseOptions(const std::vector<std::string>& args, ReplayOptions& op
   return {};
 }
 
+// Reads the whole stream; false on a read error (a folder given as the keys
+// file fails here, not at its opening). The stream's read turns an error of
+// the file buffer into its bad state instead of letting it escape.
 bool readAll(std::istream& in, std::string& bytes) {
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  bytes.clear();
+  std::array<char, 65536> buffer{};
+  do {
+    in.read(buffer.data(), buffer.size());
+    bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  } while (in);
   return !in.bad();
 }
 

@@ -1,0 +1,99 @@
+// The headless program's entry point: keys from a file or standard input,
+// "beep" lines as the only standard output, the PNG and text files written from
+// the screen as it stands when the keys run out or the program quits, and usage
+// errors that exit with status 2 before anything runs or is written.
+#include "shell/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen/png_writer.h"
+#include "session_support.h"
+
+namespace {
+
+struct ReplayRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ReplayRun replay(const std::vector<std::string>& args, const std::string& stdinBytes) {
+  std::istringstream in(stdinBytes);
+  std::ostringstream out;
+  std::ostringstream err;
+  ReplayRun run;
+  run.status = replayMain(args, in, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> args;  // --png out.png --text out.txt are added
+  std::string stdinBytes;
+  std::string keysFile;  // written as keys.txt when not empty
+  std::string script;    // the same keys, for the comparison session
+  const char* out;
+  bool quits;
+};
+
+TEST(ReplayTest, WritesTheScreenAsItStandsWhenTheKeysEndOrTheProgramQuits) {
+  const RunCase cases[] = {
+      {"keys end at a command key", {}, "xr", "", "xr", "beep\n", false},
+      {"keys end in a prompt", {"--keys", "-"}, "l{Up}mesh", "", "l{Up}mesh", "", false},
+      {"keys from a file",
+       {"--keys", "keys.txt"},
+       "ignored",
+       "G{F1}Z{{",
+       "G{F1}Z{{",
+       "beep\nbeep\n",
+       false},
+      {"quit answered yes", {}, "xEy\rr", "", "xEy\rr", "beep\nbeep\n", true},
+  };
+  for (const RunCase& c : cases) {
+    ScratchFolder folder;
+    if (!c.keysFile.empty()) folder.write("keys.txt", c.keysFile);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--png", "out.png", "--text", "out.txt"});
+    const ReplayRun run = replay(args, c.stdinBytes);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+
+    const Session session(c.script);
+    EXPECT_EQ(session.screen->programEnded(), c.quits) << c.name;
+    EXPECT_EQ(folder.read("out.txt"), session.screen->textGrid()) << c.name;
+    ASSERT_EQ(writePng(session.screen->frame(), "expected.png"), "") << c.name;
+    EXPECT_EQ(folder.read("out.png"), folder.read("expected.png")) << c.name;
+  }
+}
+
+TEST(ReplayTest, UsageErrorsExitWithStatus2AndRunNothing) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdinBytes;
+  } cases[] = {
+      {"unknown option", {"--text", "out.txt", "--bogus"}, "x"},
+      {"option without its file", {"--text", "out.txt", "--png"}, "x"},
+      {"missing keys file", {"--text", "out.txt", "--keys", "missing.txt"}, "x"},
+      {"a folder as the keys file", {"--text", "out.txt", "--keys", "."}, "x"},
+      {"unknown key name", {"--text", "out.txt"}, "x{Nope}"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    const std::string before = folder.listing();
+    const ReplayRun run = replay(c.args, c.stdinBytes);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;  // the "x" key never ran
+    EXPECT_NE(run.err, "") << c.name;
+    EXPECT_EQ(folder.listing(), before) << c.name;
+  }
+}
+
+}  // namespace
