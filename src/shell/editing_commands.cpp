@@ -41,7 +41,9 @@ float& axisComponent(Point3& p, char axis) {
 
 // Moves the target of the edit mode by `amount` along or about `axis`.
 void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
-  const float amount32 = static_cast<float>(amount);
+  // An amount beyond the float range reaches here only for the node scaling
+  // (or with no mode), which do not use amount32.
+  const float amount32 = toFloat(amount).value;
   if (state.editMode == EditMode::Object) {
     ObjectTransform& record = state.objectTransform;
     Point3& target = kind == EditKind::Rotate      ? record.rotation
@@ -102,6 +104,13 @@ bool editWithinFloatRange(ModellerState& state, Edit edit) {
   return false;
 }
 
+// True when the edit of `kind` in `mode` stores the amount as a float: every edit
+// but the node scaling, which multiplies by the 64-bit amount. With no mode nothing
+// is edited.
+bool storesAmountAsFloat(EditMode mode, EditKind kind) {
+  return mode != EditMode::None && !(mode == EditMode::Node && kind == EditKind::Scale);
+}
+
 void showOverflow(Screen& screen) {
   screen.moveCursor(28, 1);
   screen.printItem("Overflow", true);
@@ -118,11 +127,11 @@ void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
     screen.moveCursor(28, 1);
     const std::string answerText = screen.promptText(amountPrompt(kind));
     const double amount = numberValue(answerText).value;
-    // An amount beyond the float range, or an edit whose results overflow,
-    // changes nothing and is reported after the redraw.
-    overflow = toFloat(amount).overflow || !editWithinFloatRange(state, [&] {
-                 applyEdit(state, kind, state.lastKey[0], amount);
-               });
+    // An amount stored beyond the float range, or an edit whose results
+    // overflow, changes nothing and is reported after the redraw.
+    overflow =
+        (storesAmountAsFloat(state.editMode, kind) && toFloat(amount).overflow) ||
+        !editWithinFloatRange(state, [&] { applyEdit(state, kind, state.lastKey[0], amount); });
   }
   redrawScene(screen, state, state.gridStyle);
   if (overflow) showOverflow(screen);

@@ -236,6 +236,17 @@ TEST(EditingTest, EditsThatWouldOverflowChangeNothingAndSaySo) {
   Session amount("ltri.raw\nOTY\n1e39\n");
   EXPECT_EQ(amount.state.mesh[2].y, 0.25F);
   EXPECT_EQ(amount.text(28, 1, 9), "Overflow ");
+  // The node scaling multiplies by the 64-bit amount: a finite product is taken.
+  Session selected("ltri.raw\nN0\n0\n1\n");
+  const float x = node(selected.state.grid, 1, 0, 0).x;
+  Session node1e39("ltri.raw\nN0\n0\n1\nSX\n1e39\n");
+  const float scaled = node(node1e39.state.grid, 1, 0, 0).x;
+  EXPECT_TRUE(std::isfinite(scaled));
+  EXPECT_EQ(scaled, static_cast<float>(static_cast<double>(x) * 1e39));
+  EXPECT_EQ(node1e39.text(28, 1, 9), std::string(9, ' '));
+  // With no mode nothing is edited, so nothing is reported.
+  Session none("RX\n1e39\n");
+  EXPECT_EQ(none.text(28, 1, 9), std::string(9, ' '));
   // Whole-grid scalings: the grid keeps its last finite size.
   Session grid("ltri.raw\nWA\n1e30\nWA\n1e30\n");
   EXPECT_EQ(grid.state.grid.gridScale, (Point3{1e30F, 1e30F, 1e30F}));
