@@ -103,9 +103,20 @@ int SystemFileCalls::changeMode(int fd, unsigned mode) {
 }
 
 std::string SystemFileCalls::linkTarget(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  return error ? std::string() : target.string();
+  // The chain is followed link by link, so that a link whose file does not
+  // exist yet names that file (as an open for writing would create it).
+  namespace fs = std::filesystem;
+  fs::path current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (fs::symlink_status(current, error).type() != fs::file_type::symlink) {
+      return current.string();
+    }
+    const fs::path next = fs::read_symlink(current, error);
+    if (error) return std::string();
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return std::string();  // a loop of links
 }
 
 int SystemFileCalls::processId() { return static_cast<int>(::getpid()); }

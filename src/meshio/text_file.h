@@ -35,7 +35,8 @@ class FileCalls {
   virtual int linkInfo(const std::string& path, FileInfo& info) = 0;  // does not follow
   virtual int fileInfo(int fd, FileInfo& info) = 0;
   virtual int changeMode(int fd, unsigned mode) = 0;
-  // The file a symbolic link finally names ("" when it cannot be resolved).
+  // The file a symbolic link finally names, which need not exist yet ("" when
+  // the chain of links cannot be followed).
   virtual std::string linkTarget(const std::string& path) = 0;
   virtual int processId() = 0;  // makes temporary names unique between programs
 };

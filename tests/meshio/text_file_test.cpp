@@ -119,6 +119,13 @@ TEST(TextFileWriter, WritesThroughASymbolicLink) {
   EXPECT_TRUE(std::filesystem::is_symlink("link.raw"));
   EXPECT_EQ(readBytes("store/real.raw"), "newend\r\n");
   EXPECT_EQ(folder.listing(), "link.raw\nstore\n");
+
+  // A link whose file does not exist yet: the save creates that file and the link stays.
+  std::filesystem::create_symlink("store/fresh.raw", "dangling.raw");
+  EXPECT_EQ(writeFile(calls, "dangling.raw", "fresh"), "");
+  EXPECT_TRUE(std::filesystem::is_symlink("dangling.raw"));
+  EXPECT_EQ(readBytes("store/fresh.raw"), "freshend\r\n");
+  EXPECT_EQ(folder.listing(), "dangling.raw\nlink.raw\nstore\n");
 }
 
 TEST(TextFileWriter, NamesThatCannotBeWrittenLeaveEverythingAsItWas) {
