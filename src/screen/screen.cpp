@@ -1,6 +1,6 @@
 // The screen and keyboard services on a Frame: the viewport and world window,
 // the clipped pixel write that every line and circle goes through, text cells
-// with wrap and scroll, the line prompt with its QBasic-style re-ask rules, and
+// with wrap and scroll, the line prompt with its re-ask rules, and
 // the key, bell and end-of-program operations passed on to the Backend.
 #include "screen/screen.h"
 
@@ -36,7 +36,7 @@ std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
-// QBasic INPUT refuses an answer with a comma that stands outside double quotes.
+// A prompt refuses an answer with a comma that stands outside double quotes.
 bool hasBareComma(std::string_view s) {
   bool quoted = false;
   for (char c : s) {
