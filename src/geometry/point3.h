@@ -3,6 +3,8 @@
 // rounded to float once, when the result is stored.
 #pragma once
 
+#include <cmath>
+
 struct Point3 {
   float x = 0.0F;
   float y = 0.0F;
@@ -11,4 +13,9 @@ struct Point3 {
 
 inline bool operator==(const Point3& a, const Point3& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// True when no component is an infinity or a NaN.
+inline bool isFinitePoint(const Point3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }

@@ -3,7 +3,6 @@
 #include "shell/editing_commands.h"
 
 #include <cctype>
-#include <cmath>
 #include <string>
 
 #include "deform/control_grid.h"
@@ -68,24 +67,19 @@ void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
   }
 }
 
-bool finite(const Point3& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // True when every live vertex and every live grid node is a finite point.
 bool geometryFinite(const ModellerState& state) {
   for (int n = 1; n <= 3 * state.triangleCount; ++n) {
-    if (!finite(state.mesh[static_cast<std::size_t>(n)])) return false;
+    if (!isFinitePoint(state.mesh[static_cast<std::size_t>(n)])) return false;
   }
   for (int patch = 0; patch <= 3; ++patch) {
     for (int row = 0; row <= 3; ++row) {
       for (int col = 0; col <= 3; ++col) {
-        if (!finite(node(state.grid, col, row, patch))) return false;
+        if (!isFinitePoint(node(state.grid, col, row, patch))) return false;
       }
     }
   }
-  return std::isfinite(state.grid.gridScale.x) && std::isfinite(state.grid.gridScale.y) &&
-         std::isfinite(state.grid.gridScale.z);
+  return isFinitePoint(state.grid.gridScale);
 }
 
 // Runs `edit` on the mesh and the grid; when it would leave an infinity or a

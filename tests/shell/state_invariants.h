@@ -30,17 +30,12 @@
 
 namespace invariants_detail {
 
-inline bool finite(const Point3& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 inline bool inSelectionRange(int value) { return value >= 0 && value <= 3; }
 
 }  // namespace invariants_detail
 
 // "" when every invariant of `state` holds, else the first one broken.
 FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& state) {
-  using invariants_detail::finite;
   using invariants_detail::inSelectionRange;
   if (!inSelectionRange(state.selectedPatch)) return "selectedPatch outside 0..3";
   if (!inSelectionRange(state.selectedCol)) return "selectedCol outside 0..3";
@@ -59,23 +54,23 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
   if (state.viewCount != 2 || state.currentView != 0) return "view records changed";
   if (state.meshFileName.empty()) return "meshFileName is empty";
   for (int k = 1; k <= 3 * state.triangleCount; ++k) {
-    if (!finite(state.mesh[static_cast<std::size_t>(k)])) {
+    if (!isFinitePoint(state.mesh[static_cast<std::size_t>(k)])) {
       return "live vertex " + std::to_string(k) + " is not finite";
     }
   }
-  if (!finite(state.meshCentre)) return "meshCentre is not finite";
+  if (!isFinitePoint(state.meshCentre)) return "meshCentre is not finite";
   for (int patch = 0; patch <= 3; ++patch) {
     for (int row = 0; row <= 3; ++row) {
       for (int col = 0; col <= 3; ++col) {
-        if (!finite(node(state.grid, col, row, patch))) {
+        if (!isFinitePoint(node(state.grid, col, row, patch))) {
           return "grid node (" + std::to_string(col) + ", " + std::to_string(row) + ", " +
                  std::to_string(patch) + ") is not finite";
         }
       }
     }
   }
-  if (!finite(state.grid.gridScale)) return "gridScale is not finite";
-  if (!finite(state.grid.frozenGridScale)) return "frozenGridScale is not finite";
+  if (!isFinitePoint(state.grid.gridScale)) return "gridScale is not finite";
+  if (!isFinitePoint(state.grid.frozenGridScale)) return "frozenGridScale is not finite";
   const View& view = state.views[0];
   if (!std::isfinite(view.Hmin) || !std::isfinite(view.Vmin) || !std::isfinite(view.Hmax) ||
       !std::isfinite(view.Vmax)) {
