@@ -294,6 +294,47 @@ int lastLiveIndex(std::int16_t triangleCount) {
   return last;
 }
 
+// Deforms `vertices` in place as deformMesh deforms the live vertices, with
+// progress(i) for each element i inside the box, in increasing order, before
+// that element is moved. Returns how many were inside.
+template <class Progress>
+std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
+                       const Progress& progress) {
+  if (vertices.empty()) return 0;
+  const BatchNodes nodes = batchNodes(grid);
+  std::size_t pending[batchLanes];
+  float s[batchLanes];
+  float t[batchLanes];
+  float u[batchLanes];
+  Point3 q[batchLanes];
+  int count = 0;
+  std::size_t inside = 0;
+  const auto flush = [&]() {
+    for (int l = count; l < batchLanes; ++l) {  // unused lanes of a last, short batch
+      s[l] = 0.0F;
+      t[l] = 0.0F;
+      u[l] = 0.0F;
+    }
+    blendBatch(nodes, s, t, u, q);
+    for (int l = 0; l < count; ++l) vertices[pending[l]] = lessCentre(q[l], meshCentre);
+    count = 0;
+  };
+  for (std::size_t n = 0; n < vertices.size(); ++n) {
+    const BoxParameters box = boxParameters(grid.frozenGridScale, vertices[n]);
+    if (!box.inside) continue;
+    ++inside;
+    progress(n);
+    if (!box.formed) continue;
+    pending[count] = n;
+    s[count] = box.s;
+    t[count] = box.t;
+    u[count] = box.u;
+    if (++count == batchLanes) flush();
+  }
+  if (count > 0) flush();
+  return inside;
+}
+
 }  // namespace
 
 float bernstein3(float t, std::int16_t i) {
@@ -343,40 +384,14 @@ Point3 deformPointStraightforward(const ControlGrid& grid, float s, float t, flo
 
 void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int16_t triangleCount,
                 const std::function<void(std::int16_t)>& progress) {
-  const int last = lastLiveIndex(triangleCount);
-  if (last == 0) return;
-  const BatchNodes nodes = batchNodes(grid);
-  int pending[batchLanes];
-  float s[batchLanes];
-  float t[batchLanes];
-  float u[batchLanes];
-  Point3 q[batchLanes];
-  int count = 0;
-  const auto flush = [&]() {
-    for (int l = count; l < batchLanes; ++l) {  // unused lanes of a last, short batch
-      s[l] = 0.0F;
-      t[l] = 0.0F;
-      u[l] = 0.0F;
-    }
-    blendBatch(nodes, s, t, u, q);
-    for (int l = 0; l < count; ++l) {
-      mesh[static_cast<std::size_t>(pending[l])] = lessCentre(q[l], meshCentre);
-    }
-    count = 0;
-  };
-  for (int n = 1; n <= last; ++n) {
-    const BoxParameters box =
-        boxParameters(grid.frozenGridScale, mesh[static_cast<std::size_t>(n)]);
-    if (!box.inside) continue;
-    progress(static_cast<std::int16_t>(n));
-    if (!box.formed) continue;
-    pending[count] = n;
-    s[count] = box.s;
-    t[count] = box.t;
-    u[count] = box.u;
-    if (++count == batchLanes) flush();
-  }
-  if (count > 0) flush();
+  const auto live =
+      std::span<Point3>(mesh).subspan(1, static_cast<std::size_t>(lastLiveIndex(triangleCount)));
+  deformSpan(grid, meshCentre, live,
+             [&progress](std::size_t n) { progress(static_cast<std::int16_t>(n + 1)); });
+}
+
+std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices) {
+  return deformSpan(grid, meshCentre, vertices, [](std::size_t) {});
 }
 
 void deformMeshStraightforward(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "deform/control_grid.h"
 #include "geometry/point3.h"
@@ -32,6 +33,11 @@ Point3 deformPoint(const ControlGrid& grid, float s, float t, float u);
 // bit-identical to deformPointStraightforward for every vertex.
 void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int16_t triangleCount,
                 const std::function<void(std::int16_t)>& progress);
+
+// Deforms each of `vertices` (world coordinates, any number of them) exactly
+// as deformMesh deforms a live vertex (same arithmetic, same results bit for
+// bit, no progress callback); returns how many were inside the box.
+std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices);
 
 // Reference evaluation of the blend, world coordinates: bernstein3 is called
 // afresh for each of the 64 weights (192 calls). deformPoint gives the same bits.

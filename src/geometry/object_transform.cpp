@@ -13,15 +13,12 @@ void resetObjectTransform(ObjectTransform& record) {
   record.translation = {0.0F, 0.0F, 0.0F};
 }
 
-void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount) {
-  assert(triangleCount >= 0 && triangleCount <= maxTriangles &&
-         "the triangle count lies within the mesh array");
+void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices) {
   const Point3& scale = record.scale;
   const Point3& rotation = record.rotation;
   const Point3& offset = record.translation;
-  const int last = 3 * triangleCount;
-  for (int n = 1; n <= last; ++n) {
-    Point3 p = mesh[static_cast<std::size_t>(n)];
+  for (Point3& vertex : vertices) {
+    Point3 p = vertex;
     if (scale.x != 1.0F) p.x = static_cast<float>(static_cast<double>(p.x) * scale.x);
     if (scale.y != 1.0F) p.y = static_cast<float>(static_cast<double>(p.y) * scale.y);
     if (scale.z != 1.0F) p.z = static_cast<float>(static_cast<double>(p.z) * scale.z);
@@ -31,6 +28,13 @@ void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_
     if (offset.x != 0.0F) p.x = static_cast<float>(static_cast<double>(p.x) + offset.x);
     if (offset.y != 0.0F) p.y = static_cast<float>(static_cast<double>(p.y) + offset.y);
     if (offset.z != 0.0F) p.z = static_cast<float>(static_cast<double>(p.z) + offset.z);
-    mesh[static_cast<std::size_t>(n)] = p;
+    vertex = p;
   }
+}
+
+void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount) {
+  assert(triangleCount >= 0 && triangleCount <= maxTriangles &&
+         "the triangle count lies within the mesh array");
+  applyObjectTransform(
+      record, std::span<Point3>(mesh).subspan(1, 3 * static_cast<std::size_t>(triangleCount)));
 }

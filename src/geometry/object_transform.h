@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "geometry/point3.h"
 #include "meshio/mesh.h"
@@ -21,3 +22,6 @@ void resetObjectTransform(ObjectTransform& record);
 // scale (factor 1 skipped, 0 applied), rotate X, Y, Z (angle 0 skipped),
 // translate (offset 0 skipped).
 void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount);
+// The same transform, with the same arithmetic for each vertex, of every
+// element of `vertices` (world coordinates, any number of them).
+void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices);

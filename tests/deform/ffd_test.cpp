@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -33,8 +34,8 @@ struct Deformed {
 
 // Stores `vertices` from element 1, padded with copies of the last one to
 // whole triangles, and deforms them.
-Deformed deformVertices(const ControlGrid& grid, Point3 centre, const std::vector<Point3>& vertices,
-                        int padTo = 0) {
+Deformed deformInMesh(const ControlGrid& grid, Point3 centre, const std::vector<Point3>& vertices,
+                      int padTo = 0) {
   Deformed out;
   std::size_t n = 1;
   for (const Point3& v : vertices) out.mesh[n++] = v;
@@ -43,6 +44,29 @@ Deformed deformVertices(const ControlGrid& grid, Point3 centre, const std::vecto
   while (static_cast<int>(n) <= 3 * triangles) out.mesh[n++] = Point3{9.0F, 9.0F, 9.0F};
   deformMesh(grid, centre, out.mesh, static_cast<std::int16_t>(triangles),
              [&out](std::int16_t index) { out.progress.push_back(index); });
+  return out;
+}
+
+// The straightforward deformation of any number of vertices: mesh-sized
+// chunks, each padded to whole triangles with a vertex outside the box.
+struct ReferenceResult {
+  std::vector<Point3> vertices;
+  std::size_t inside = 0;
+};
+ReferenceResult straightforwardInChunks(const ControlGrid& grid, Point3 centre,
+                                        const std::vector<Point3>& vertices) {
+  ReferenceResult out;
+  constexpr std::size_t chunk = 3 * maxTriangles;
+  for (std::size_t first = 0; first < vertices.size(); first += chunk) {
+    const std::size_t count = std::min(chunk, vertices.size() - first);
+    Mesh mesh{};
+    mesh.fill(Point3{1e30F, 1e30F, 1e30F});
+    std::copy_n(vertices.begin() + static_cast<std::ptrdiff_t>(first), count, mesh.begin() + 1);
+    deformMeshStraightforward(grid, centre, mesh, static_cast<std::int16_t>((count + 2) / 3),
+                              [&out](std::int16_t) { ++out.inside; });
+    out.vertices.insert(out.vertices.end(), mesh.begin() + 1,
+                        mesh.begin() + 1 + static_cast<std::ptrdiff_t>(count));
+  }
   return out;
 }
 
@@ -92,7 +116,7 @@ TEST(DeformMesh, UneditedUnitGridContractsSlightly) {
   };
   std::vector<Point3> vertices;
   for (const Case& c : cases) vertices.push_back(c.in);
-  const Deformed result = deformVertices(unitGrid({}), {}, vertices);
+  const Deformed result = deformInMesh(unitGrid({}), {}, vertices);
   for (std::size_t n = 0; n < std::size(cases); ++n) {
     SCOPED_TRACE("vertex " + std::to_string(n + 1));
     const Point3 v = result.mesh[n + 1];
@@ -110,7 +134,7 @@ TEST(DeformMesh, EditedCornerNodeTearsTheMeshAtTheFace) {
   ControlGrid grid = unitGrid({});
   translateNode(grid, 3, 3, 3, 'X', 1.0F);
   const Deformed result =
-      deformVertices(grid, {}, {{1.0F, 1.0F, 1.0F}, {-1.0F, -1.0F, -1.0F}, {1.01F, 1.0F, 1.0F}});
+      deformInMesh(grid, {}, {{1.0F, 1.0F, 1.0F}, {-1.0F, -1.0F, -1.0F}, {1.01F, 1.0F, 1.0F}});
   EXPECT_EQ(result.mesh[1], (Point3{2.0F, 1.0F, 1.0F}));
   EXPECT_EQ(result.mesh[2], (Point3{-1.0F, -1.0F, -1.0F}));
   EXPECT_EQ(result.mesh[3], (Point3{1.01F, 1.0F, 1.0F}));
@@ -121,7 +145,7 @@ TEST(DeformMesh, WholeGridScaledWithoutFreezeScalesTheBoxContents) {
   ControlGrid grid = unitGrid({});
   std::int16_t selectedPatch = 0;
   scaleWholeGrid(grid, "A", 2.0F, {}, selectedPatch);
-  const Deformed result = deformVertices(grid, {}, {{0.5F, 0.0F, 0.0F}, {1.5F, 0.0F, 0.0F}});
+  const Deformed result = deformInMesh(grid, {}, {{0.5F, 0.0F, 0.0F}, {1.5F, 0.0F, 0.0F}});
   EXPECT_NEAR(result.mesh[1].x, 0.98125F, 1e-5F);
   EXPECT_NEAR(result.mesh[1].y, 0.0F, 1e-6F);
   EXPECT_NEAR(result.mesh[1].z, 0.0F, 1e-6F);
@@ -132,7 +156,7 @@ TEST(DeformMesh, WholeGridScaledWithoutFreezeScalesTheBoxContents) {
 TEST(DeformMesh, BoxStaysAtTheOriginWhateverTheMeshCentre) {
   const Point3 centre{3.0F, 0.0F, 0.0F};
   const Deformed result =
-      deformVertices(unitGrid(centre), centre, {{3.5F, 0.0F, 0.0F}, {0.5F, 0.0F, 0.0F}});
+      deformInMesh(unitGrid(centre), centre, {{3.5F, 0.0F, 0.0F}, {0.5F, 0.0F, 0.0F}});
   EXPECT_EQ(result.mesh[1], (Point3{3.5F, 0.0F, 0.0F}));
   EXPECT_NEAR(result.mesh[2].x, 0.490625F, 1e-5F);
   EXPECT_NEAR(result.mesh[2].y, 0.0F, 1e-6F);
@@ -156,7 +180,7 @@ TEST(DeformMesh, FlatBoxSideLeavesItsVerticesUnchanged) {
   grid.frozenGridScale = {0.0F, 1.0F, 1.0F};
   const std::vector<Point3> vertices = {
       {0.0F, 0.5F, 0.0F}, {0.1F, 0.0F, 0.0F}, {-0.0F, 0.0F, 1.0F}};
-  const Deformed result = deformVertices(grid, {}, vertices);
+  const Deformed result = deformInMesh(grid, {}, vertices);
   for (std::size_t n = 0; n < vertices.size(); ++n) expectSameBits(result.mesh[n + 1], vertices[n]);
   EXPECT_EQ(result.progress, (std::vector<int>{1, 3}));
 }
@@ -247,6 +271,44 @@ TEST(DeformMesh, MatchesTheStraightforwardDeformationBitForBit) {
   }
 }
 
+// Any number of vertices (here three mesh arrays' worth and a few more),
+// partly outside the box, some on its faces, some whose parameter cannot be
+// formed (half-size 0 along Z in the last round): the span deformation gives
+// the straightforward bits and counts the vertices inside.
+TEST(DeformVertices, MatchesTheStraightforwardDeformationForAnyCount) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> jitter(-0.3F, 0.3F);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Point3 centre{jitter(random), jitter(random), jitter(random)};
+    const Point3 scale{1.2F + jitter(random), 0.8F + jitter(random), 1.0F};
+    ControlGrid grid = unitGrid(centre, scale);
+    for (int e = 0; e < 12; ++e) {
+      translateNode(grid, static_cast<int>(random() % 4), static_cast<int>(random() % 4),
+                    static_cast<int>(random() % 4), "XYZ"[random() % 3], jitter(random));
+    }
+    if (round == 2) grid.frozenGridScale.z = 0.0F;
+    std::uniform_real_distribution<float> spread(-1.2F, 1.2F);
+    std::vector<Point3> vertices(3 * 3 * maxTriangles + 7);
+    for (Point3& v : vertices) {
+      const bool onFace = random() % 8 == 0;
+      v = {scale.x * (onFace ? 1.0F : spread(random)), scale.y * spread(random),
+           round == 2 && random() % 2 == 0 ? 0.0F : scale.z * spread(random)};
+    }
+    const ReferenceResult reference = straightforwardInChunks(grid, centre, vertices);
+    std::vector<Point3> fast = vertices;
+    EXPECT_EQ(deformVertices(grid, centre, fast), reference.inside);
+    EXPECT_GT(reference.inside, vertices.size() / 4);
+    EXPECT_LT(reference.inside, vertices.size());
+    for (std::size_t n = 0; n < fast.size(); ++n) {
+      SCOPED_TRACE("vertex " + std::to_string(n));
+      expectSameBits(fast[n], reference.vertices[n]);
+    }
+  }
+  std::vector<Point3> none;
+  EXPECT_EQ(deformVertices(unitGrid({}), {}, none), 0U);
+}
+
 // Unedited grid, gridScale == frozenGridScale: each inside coordinate c goes
 // to c (1 - 0.1 s (1 - s)); outside vertices keep their bits.
 TEST(DeformMesh, UneditedGridPropertyOnSeededMeshes) {
@@ -262,7 +324,7 @@ TEST(DeformMesh, UneditedGridPropertyOnSeededMeshes) {
       vertices.push_back(
           {scale.x * spread(random), scale.y * spread(random), scale.z * spread(random)});
     }
-    const Deformed result = deformVertices(unitGrid(centre, scale), centre, vertices);
+    const Deformed result = deformInMesh(unitGrid(centre, scale), centre, vertices);
     const auto expected = [](float c, float h) {
       const double s = (static_cast<double>(c) + h) / (2.0 * h);
       return c * (1.0 - 0.1 * s * (1.0 - s));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "geometry/point_transforms.h"
 
@@ -126,6 +127,43 @@ TEST(ObjectTransform, TouchesOnlyTheLiveVertices) {
           live ? Point3{before[n].x * 2.0F, before[n].y, before[n].z} : before[n];
       ASSERT_TRUE(sameBits(mesh[n], expected)) << "triangles " << triangles << " element " << n;
     }
+  }
+}
+
+// The span form transforms any number of vertices with the arithmetic of the
+// mesh form: seeded records (each step on or skipped) over seeded vertices,
+// compared mesh-sized chunk by chunk.
+TEST(ObjectTransform, SpanFormMatchesTheMeshForm) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> amount(-3.0F, 3.0F);
+  std::uniform_real_distribution<float> degrees(-360.0F, 360.0F);
+  const auto maybe = [&random](float value, float identity) {
+    return random() % 3 == 0 ? identity : value;
+  };
+  std::vector<Point3> vertices(2 * 3 * maxTriangles + 5);
+  for (Point3& v : vertices) v = {amount(random), amount(random), amount(random)};
+  for (int round = 0; round < 8; ++round) {
+    ObjectTransform record{};
+    record.rotation = {maybe(degrees(random), 0), maybe(degrees(random), 0),
+                       maybe(degrees(random), 0)};
+    record.scale = {maybe(amount(random), 1), maybe(amount(random), 1), maybe(amount(random), 1)};
+    record.translation = {maybe(amount(random), 0), maybe(amount(random), 0),
+                          maybe(amount(random), 0)};
+    std::vector<Point3> spanForm = vertices;
+    applyObjectTransform(record, spanForm);
+    constexpr std::size_t chunk = 3 * maxTriangles;
+    for (std::size_t first = 0; first < vertices.size(); first += chunk) {
+      const std::size_t count = std::min(chunk, vertices.size() - first);
+      Mesh mesh = patternMesh();
+      std::copy_n(vertices.begin() + static_cast<std::ptrdiff_t>(first), count, mesh.begin() + 1);
+      // Whole triangles: the padding elements are transformed but not compared.
+      applyObjectTransform(record, mesh, static_cast<std::int16_t>((count + 2) / 3));
+      for (std::size_t n = 0; n < count; ++n) {
+        ASSERT_TRUE(sameBits(spanForm[first + n], mesh[n + 1]))
+            << "round " << round << " vertex " << first + n;
+      }
+    }
+    vertices = spanForm;  // the next record acts on the transformed vertices
   }
 }
 
