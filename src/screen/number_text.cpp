@@ -65,13 +65,15 @@ std::string floatBody(double magnitude) {
   const int count = static_cast<int>(d.size());
 
   if (std::abs(e) <= 7 && e + count <= 7) {
-    if (e + count <= 0) return "." + std::string(static_cast<std::size_t>(-(e + count)), '0') + d;
+    if (e + count <= 0) {
+      return std::string(".").append(static_cast<std::size_t>(-(e + count)), '0').append(d);
+    }
     if (e >= 0) return d + std::string(static_cast<std::size_t>(e), '0');
     const auto whole = static_cast<std::size_t>(e + count);
     return d.substr(0, whole) + "." + d.substr(whole);
   }
   std::string body(1, d[0]);
-  if (count > 1) body += "." + d.substr(1);
+  if (count > 1) body.append(".").append(d, 1);
   const int exponent = e + count - 1;
   const int absExponent = std::abs(exponent);
   body += exponent < 0 ? "E-" : "E+";
@@ -84,7 +86,7 @@ std::string floatBody(double magnitude) {
 
 std::string formatInteger(std::int16_t value) {
   const int wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide));
+  return std::string(wide < 0 ? "-" : " ").append(std::to_string(std::abs(wide)));
 }
 
 std::string formatFloat(float value) {

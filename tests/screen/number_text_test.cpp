@@ -156,10 +156,11 @@ TEST(NumberValue, LongDigitStringsRoundToNearest) {
   EXPECT_EQ(numberValue(half + std::string(1000, '0')).value, 1.0);
 
   // 400 integer digits: 10^399 overflows; 10^300 with 400 fraction digits does not.
-  EXPECT_EQ(numberValue("1" + std::string(399, '0')).value, HUGE_VAL);
-  EXPECT_EQ(numberValue("1" + std::string(300, '0') + "." + std::string(400, '7')).value, 1e300);
+  EXPECT_EQ(numberValue(std::string("1").append(399, '0')).value, HUGE_VAL);
+  EXPECT_EQ(numberValue(std::string("1").append(300, '0').append(".").append(400, '7')).value,
+            1e300);
   // Leading zeros after the point count into the scale, not the digits.
-  EXPECT_EQ(numberValue("." + std::string(320, '0') + "5").value, 5e-321);
+  EXPECT_EQ(numberValue(std::string(".").append(320, '0').append("5")).value, 5e-321);
 
   // Ten million digits read in one pass.
   const std::string huge = "0." + std::string(10'000'000, '3') + "x";

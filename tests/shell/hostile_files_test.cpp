@@ -119,9 +119,9 @@ std::vector<HostileCase> hostileCases() {
       loads("nan and inf are no numbers: they read as 0", "nan.raw",
             "nan inf -inf\r\n1 2 3\r\n4 5 6\r\n", 1, {0, 0, 0}),
       refused("a 400-digit integer is beyond the float range", "long.raw",
-              file("long.raw", "1" + std::string(399, '0') + " 0 0\r\n"), "Overflow"),
+              file("long.raw", std::string("1").append(399, '0').append(" 0 0\r\n")), "Overflow"),
       loads("a 400-digit fraction reads as its nearest float", "fraction.raw",
-            "." + std::string(400, '3') + " 0 0\r\n", 1, {1.0F / 3.0F, 0, 0}),
+            std::string(".").append(400, '3').append(" 0 0\r\n"), 1, {1.0F / 3.0F, 0, 0}),
       refused(
           "a folder is no file", "folder", [] { std::filesystem::create_directory("folder"); },
           "Path/File access error"),
