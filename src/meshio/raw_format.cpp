@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "screen/number_text.h"
 
@@ -123,41 +126,66 @@ float midpoint(float a, float b) {
   return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
 }
 
+// The vertex triples of a whole text, each handed to `keep` with its number
+// (1, 2, ...), and the box over them. The first vertex is read with no end
+// test before it; TooManyVertices as soon as a vertex after the limit-th is read.
+template <class Keep>
+RawReadFailure readVertexTriples(CharSource& source, std::size_t limit, std::size_t& count,
+                                 Point3& smallest, Point3& largest, Keep keep) {
+  RawItemReader reader(source);
+  Point3 vertex;
+  RawReadFailure failure = readVertex(reader, vertex);
+  if (failure != RawReadFailure::None) return failure;
+  count = 1;
+  keep(vertex, count);
+  smallest = vertex;
+  largest = vertex;
+
+  while (!reader.atEndOfFile()) {
+    failure = readVertex(reader, vertex);
+    if (failure != RawReadFailure::None) return failure;
+    if (count == limit) return RawReadFailure::TooManyVertices;
+    ++count;
+    keep(vertex, count);
+    smallest.x = std::min(smallest.x, vertex.x);
+    smallest.y = std::min(smallest.y, vertex.y);
+    smallest.z = std::min(smallest.z, vertex.z);
+    largest.x = std::max(largest.x, vertex.x);
+    largest.y = std::max(largest.y, vertex.y);
+    largest.z = std::max(largest.z, vertex.z);
+  }
+  return RawReadFailure::None;
+}
+
+Point3 boxCentre(const Point3& smallest, const Point3& largest) {
+  return {midpoint(largest.x, smallest.x), midpoint(largest.y, smallest.y),
+          midpoint(largest.z, smallest.z)};
+}
+
 }  // namespace
 
 RawMeshRead readRawMesh(CharSource& source) {
   RawMeshRead read;
-  RawItemReader reader(source);
-
-  Point3 vertex;
-  read.failure = readVertex(reader, vertex);
+  std::size_t count = 0;
+  read.failure = readVertexTriples(
+      source, maxFileVertices, count, read.smallest, read.largest,
+      [&read](const Point3& vertex, std::size_t k) { read.vertices[k] = vertex; });
   if (read.failure != RawReadFailure::None) return read;
-  read.vertices[1] = vertex;
-  read.vertexCount = 1;
-  read.smallest = vertex;
-  read.largest = vertex;
-
-  while (!reader.atEndOfFile()) {
-    read.failure = readVertex(reader, vertex);
-    if (read.failure != RawReadFailure::None) return read;
-    if (read.vertexCount == maxFileVertices) {
-      read.failure = RawReadFailure::TooManyVertices;
-      return read;
-    }
-    ++read.vertexCount;
-    read.vertices[static_cast<std::size_t>(read.vertexCount)] = vertex;
-    read.smallest.x = std::min(read.smallest.x, vertex.x);
-    read.smallest.y = std::min(read.smallest.y, vertex.y);
-    read.smallest.z = std::min(read.smallest.z, vertex.z);
-    read.largest.x = std::max(read.largest.x, vertex.x);
-    read.largest.y = std::max(read.largest.y, vertex.y);
-    read.largest.z = std::max(read.largest.z, vertex.z);
-  }
-
+  read.vertexCount = static_cast<int>(count);
   read.triangleCount = static_cast<std::int16_t>((read.vertexCount + 2) / 3);
-  read.centre = {midpoint(read.largest.x, read.smallest.x),
-                 midpoint(read.largest.y, read.smallest.y),
-                 midpoint(read.largest.z, read.smallest.z)};
+  read.centre = boxCentre(read.smallest, read.largest);
+  return read;
+}
+
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit) {
+  RawVerticesRead read;
+  read.failure = readVertexTriples(
+      source, vertexLimit, read.vertexCount, read.smallest, read.largest,
+      [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });
+  if (read.failure != RawReadFailure::None) return read;
+  read.triangleCount = (read.vertexCount + 2) / 3;
+  read.vertices.resize(3 * read.triangleCount, Point3{});
+  read.centre = boxCentre(read.smallest, read.largest);
   return read;
 }
 
@@ -171,13 +199,22 @@ std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c) {
   return line;
 }
 
+void appendRawTriangles(std::string& text, std::span<const Point3> corners) {
+  assert(corners.size() % 3 == 0 && "a triangle list holds three corners a triangle");
+  for (std::size_t first = 0; first < corners.size(); first += 3) {
+    text += rawTriangleLine(corners[first], corners[first + 1], corners[first + 2]);
+  }
+}
+
+std::string rawTrianglesText(std::span<const Point3> corners) {
+  std::string text;
+  appendRawTriangles(text, corners);
+  return text;
+}
+
 std::string rawFileText(const Mesh& mesh, int triangleCount) {
   assert(triangleCount >= 0 && triangleCount <= maxTriangles &&
          "the triangle count lies in 0 .. maxTriangles");
-  std::string text;
-  for (int t = 1; t <= triangleCount; ++t) {
-    const auto first = static_cast<std::size_t>(3 * t - 2);
-    text += rawTriangleLine(mesh[first], mesh[first + 1], mesh[first + 2]);
-  }
-  return text;
+  return rawTrianglesText(
+      std::span<const Point3>(mesh).subspan(1, 3 * static_cast<std::size_t>(triangleCount)));
 }

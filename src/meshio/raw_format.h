@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/point3.h"
 #include "meshio/mesh.h"
@@ -108,10 +110,39 @@ struct RawMeshRead {
 // are meaningless.
 RawMeshRead readRawMesh(CharSource& source);
 
+// A RAW text of any length read into a list of vertices, for meshes beyond
+// the fixed array. `vertices` holds vertex k of the text as element k - 1,
+// followed by (0, 0, 0) corners up to a whole last triangle, so it always
+// holds 3 x triangleCount elements. World coordinates as written in the file.
+struct RawVerticesRead {
+  RawReadFailure failure = RawReadFailure::None;
+  std::vector<Point3> vertices;
+  std::size_t vertexCount = 0;    // vertices read from the text, 1 .. vertexLimit on success
+  std::size_t triangleCount = 0;  // vertexCount / 3 rounded up
+  Point3 smallest;                // per axis, over the vertices read
+  Point3 largest;                 // per axis, over the vertices read
+  Point3 centre;                  // (largest + smallest) / 2 per axis, rounded to float once
+};
+
+// Reads vertex triples until the end of the text by the same rules as
+// readRawMesh, with `vertexLimit` in place of maxFileVertices: TooManyVertices
+// as soon as a vertex after the vertexLimit-th has been read (the caller words
+// that message: rawReadFailureMessage names the 4998 limit). On any failure the
+// other fields are meaningless.
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit);
+
 // The line of triangle (a, b, c), world coordinates: the nine coordinates in
 // their print forms, one more blank after each of the first eight, and CR LF
 // after the ninth.
 std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c);
+
+// Appends the lines of the triangles `corners` holds, three corners a
+// triangle in order (world coordinates); corners.size() is a multiple of 3.
+// Any number of triangles: a large mesh can be written in blocks.
+void appendRawTriangles(std::string& text, std::span<const Point3> corners);
+
+// The lines of the triangles `corners` holds, as appendRawTriangles writes them.
+std::string rawTrianglesText(std::span<const Point3> corners);
 
 // The whole RAW text of triangles 1 .. triangleCount of `mesh` (elements 1 ..
 // 3 x triangleCount); empty for 0 triangles. triangleCount in 0 .. maxTriangles.

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,28 @@ TEST_P(RawReadTable, ReadsVerticesCountAndCentreAtEveryPieceSize) {
   }
 }
 
+TEST_P(RawReadTable, VertexListReadAgreesWithTheArrayRead) {
+  const ReadCase& expected = GetParam();
+  for (const std::size_t pieceSize : {1U, 3U, 65536U}) {
+    SCOPED_TRACE("piece size " + std::to_string(pieceSize));
+    StringSource arraySource(expected.text, pieceSize);
+    const RawMeshRead array = readRawMesh(arraySource);
+    StringSource listSource(expected.text, pieceSize);
+    const RawVerticesRead list = readRawVertices(listSource, maxFileVertices);
+    ASSERT_EQ(list.failure, array.failure);
+    if (array.failure != RawReadFailure::None) continue;
+    ASSERT_EQ(list.vertexCount, static_cast<std::size_t>(array.vertexCount));
+    ASSERT_EQ(list.triangleCount, static_cast<std::size_t>(array.triangleCount));
+    ASSERT_EQ(list.vertices.size(), 3 * list.triangleCount);
+    for (std::size_t k = 0; k < list.vertices.size(); ++k) {
+      EXPECT_EQ(list.vertices[k], array.vertices[k + 1]) << "vertex " << k + 1;
+    }
+    EXPECT_EQ(list.smallest, array.smallest);
+    EXPECT_EQ(list.largest, array.largest);
+    EXPECT_EQ(list.centre, array.centre);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, RawReadTable, testing::ValuesIn(readCases));
 
 TEST(RawItemReader, ConsumesOneSeparatorAfterAnItem) {
@@ -223,6 +246,29 @@ TEST(RawReadMesh, StopsReadingAnEndlessTextOnceTooManyVerticesAreSeen) {
   EXPECT_EQ(endless.handedOut, 3 * (maxFileVertices + 1));
 }
 
+TEST(RawReadVertices, ReadsPastTheArrayLimitUpToItsOwn) {
+  const int count = 3 * maxFileVertices + 1;  // a last triangle with one corner
+  StringSource text(vertexLines(count));
+  const RawVerticesRead read = readRawVertices(text, count);
+  ASSERT_EQ(read.failure, RawReadFailure::None);
+  ASSERT_EQ(read.vertexCount, static_cast<std::size_t>(count));
+  ASSERT_EQ(read.triangleCount, static_cast<std::size_t>(maxFileVertices + 1));
+  ASSERT_EQ(read.vertices.size(), static_cast<std::size_t>(count + 2));
+  EXPECT_EQ(read.vertices[0], (Point3{1, 0, 0}));
+  EXPECT_EQ(read.vertices[count - 1], (Point3{static_cast<float>(count), 0, 0}));
+  EXPECT_EQ(read.vertices[count], Point3{});
+  EXPECT_EQ(read.vertices[count + 1], Point3{});
+  EXPECT_EQ(read.smallest, (Point3{1, 0, 0}));
+  EXPECT_EQ(read.largest, (Point3{static_cast<float>(count), 0, 0}));
+  EXPECT_EQ(read.centre, (Point3{static_cast<float>((count + 1) / 2.0), 0, 0}));
+
+  StringSource over(vertexLines(count + 1));
+  EXPECT_EQ(readRawVertices(over, count).failure, RawReadFailure::TooManyVertices);
+  RepeatingSource endless("", "1,", -1, "");
+  EXPECT_EQ(readRawVertices(endless, 10).failure, RawReadFailure::TooManyVertices);
+  EXPECT_EQ(endless.handedOut, 3 * 11);
+}
+
 TEST(RawReadMesh, KeepsOnlyTheStartOfAVeryLongItem) {
   // A 16 MB item without separators: its number stands at its start.
   RepeatingSource longLine("-5.25", std::string(65536, 'x'), 256, " 2 3\r\n");
@@ -275,6 +321,19 @@ TEST(RawWrite, FileIsOneLineATriangleAndNothingElse) {
   EXPECT_EQ(rawFileText(mesh, 2),
             " 0   0   0   1   0   0   0   1   .5 \r\n"
             " 2   2   2   3   3   3   4   4   4 \r\n");
+}
+
+TEST(RawWrite, TriangleListTextIsTheLinesOfItsTriangles) {
+  const std::vector<Point3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5F},
+                                       {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+  const std::string lines = rawTriangleLine(corners[0], corners[1], corners[2]) +
+                            rawTriangleLine(corners[3], corners[4], corners[5]);
+  EXPECT_EQ(rawTrianglesText(corners), lines);
+  EXPECT_EQ(rawTrianglesText({}), "");
+  std::string blocks = "head\r\n";
+  appendRawTriangles(blocks, std::span(corners).first(3));
+  appendRawTriangles(blocks, std::span(corners).last(3));
+  EXPECT_EQ(blocks, "head\r\n" + lines);
 }
 
 TEST(RawWrite, RandomMeshesReadBackAsTheirPrintForms) {
