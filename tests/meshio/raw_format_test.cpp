@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "screen/number_text.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_P(RawReadTable, VertexListReadAgreesWithTheArrayRead) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, RawReadTable, testing::ValuesIn(readCases));
+INSTANTIATE_TEST_SUITE_P(Texts, RawReadTable, testing::ValuesIn(readCases), LabelName{});
 
 TEST(RawItemReader, ConsumesOneSeparatorAfterAnItem) {
   // After "1" the comma is consumed; the second comma ends an empty item.

@@ -49,6 +49,14 @@ struct QuitCase {
   bool quits;
 };
 
+// "quitsOn_yes", "staysOn_N", "staysOn_Enter" (the empty answer).
+std::string quitCaseName(const QuitCase& c) {
+  const std::string answer = c.answer;
+  return (c.quits ? "quitsOn_" : "staysOn_") + (answer.empty() ? "Enter" : answer);
+}
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << quitCaseName(c); }
+
 class QuitTest : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitTest, AnswerDecidesWhetherTheProgramEnds) {
@@ -67,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitTest,
                                            QuitCase{"n", false}, QuitCase{"no", false},
                                            QuitCase{"No", false}, QuitCase{"Y", true},
                                            QuitCase{"y", true}, QuitCase{"q", true},
-                                           QuitCase{"E", true}, QuitCase{"yes", true}));
+                                           QuitCase{"E", true}, QuitCase{"yes", true}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) {
+                           return quitCaseName(info.param);
+                         });
 
 TEST(CommandLoopTest, AxisAnswerEOpensTheQuitConfirmation) {
   ScratchFolder folder;

@@ -15,6 +15,7 @@
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
+#include "support/test_names.h"
 #include "view/view.h"
 
 namespace {
@@ -88,11 +89,13 @@ void fillLattice(ControlGrid& grid) {
 }
 
 struct GridCase {
-  const char* name;
+  const char* label;
   std::int16_t style;
   EditMode mode;
   std::int16_t patch, col, row;
 };
+
+void PrintTo(const GridCase& c, std::ostream* out) { *out << c.label; }
 
 class GridStyleTest : public DrawingTest, public testing::WithParamInterface<GridCase> {};
 
@@ -186,9 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Styles, GridStyleTest,
                                          GridCase{"noneNode", 0, EditMode::Node, 1, 0, 3},
                                          GridCase{"nonePatch", 0, EditMode::Patch, 1, 0, 0},
                                          GridCase{"otherStyleNode", 7, EditMode::Node, 2, 1, 1}),
-                         [](const testing::TestParamInfo<GridCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         LabelName{});
 
 TEST_F(DrawingTest, RedrawClearsThenDrawsAxesMeshAndGridInOrder) {
   // Something inside the drawing area and something outside it (the panel side).
