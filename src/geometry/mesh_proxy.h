@@ -1,0 +1,49 @@
+// The proxy of a big mesh: at most a given number of triangles whose corners
+// are vertices of the full mesh, so that drawing the proxy shows exactly the
+// positions the full mesh holds. Made by meshoptimizer's simplifier when the
+// build has it, by an even sample of the triangles otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "geometry/full_mesh.h"
+#include "geometry/point3.h"
+
+enum class ProxyMethod {
+  Whole,       // the mesh has no more triangles than asked for: all of them, in order
+  Simplified,  // meshopt_simplify on the welded mesh (above 50 000 triangles after a sloppy pass to
+               // 50 000)
+  Sloppy,      // meshopt_simplifySloppy, where meshopt_simplify stopped above the target
+  Sampled,     // every k-th triangle (no meshoptimizer, or it gave nothing usable)
+};
+
+struct MeshProxy {
+  // Index into FullMesh::positions of each proxy corner, three a triangle.
+  std::vector<std::uint32_t> corners;
+  ProxyMethod method = ProxyMethod::Whole;
+
+  std::size_t triangleCount() const { return corners.size() / 3; }
+};
+
+// True when the build simplifies with meshoptimizer (false: sampling only).
+bool proxySimplifierAvailable();
+
+// A proxy of at most maxTriangles (> 0) triangles. Every index of
+// mesh.triangles must be below mesh.positions.size(). A mesh whose positions
+// are all finite and has more triangles than maxTriangles is welded (corners
+// at bit-identical positions become one vertex, the first of them), then
+// simplified; every corner of the result is a full-mesh vertex index. The
+// result depends on the positions at the time of the call only.
+MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles);
+
+// The sampled proxy: triangles floor(i x T / maxTriangles) for i = 0 ..
+// maxTriangles - 1 of the T triangles (all of them when T <= maxTriangles).
+MeshProxy sampleMeshProxy(const FullMesh& mesh, std::size_t maxTriangles);
+
+// The proxy's corner positions, in corner order, taken from `positions`
+// (world coordinates, as they stand): out[i] = positions[corners[i]].
+void proxyPositions(const MeshProxy& proxy, std::span<const Point3> positions,
+                    std::span<Point3> out);

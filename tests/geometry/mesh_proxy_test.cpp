@@ -1,0 +1,160 @@
+// The proxy of a big mesh: at most the asked number of triangles, corners that
+// are full-mesh vertices, the whole mesh when it is small enough, the welding
+// of a RAW soup, the sloppy and the sampled fallbacks, and the corner copy.
+#include "geometry/mesh_proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "support/generated_mesh.h"
+
+namespace {
+
+constexpr std::size_t proxyLimit = 1666;
+
+// Every proxy corner names a full-mesh position; at most `limit` triangles, at least one.
+void expectValidProxy(const MeshProxy& proxy, const FullMesh& mesh, std::size_t limit) {
+  EXPECT_EQ(proxy.corners.size() % 3, 0U);
+  EXPECT_GE(proxy.triangleCount(), 1U);
+  EXPECT_LE(proxy.triangleCount(), limit);
+  EXPECT_TRUE(std::all_of(proxy.corners.begin(), proxy.corners.end(),
+                          [&](std::uint32_t i) { return i < mesh.positions.size(); }));
+}
+
+// Books of `pages` triangles each: all pages of a book share its spine, the
+// edge from (x, 0, z) to (x, 0.2, z). No edge of a book can collapse, so
+// meshopt_simplify keeps every triangle. The books stand in rows of 40.
+FullMesh books(std::uint32_t count, std::uint32_t pages) {
+  FullMesh mesh;
+  for (std::uint32_t b = 0; b < count; ++b) {
+    const float x = -1.0F + 0.05F * static_cast<float>(b % 40);
+    const float z = -1.0F + 0.05F * static_cast<float>(b / 40);
+    const auto spine = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.push_back({x, 0.0F, z});
+    mesh.positions.push_back({x, 0.2F, z});
+    for (std::uint32_t p = 0; p < pages; ++p) {
+      const double angle = 6.0 * p / pages;
+      mesh.positions.push_back({x + static_cast<float>(0.02 * std::cos(angle)), 0.1F,
+                                z + static_cast<float>(0.02 * std::sin(angle))});
+      for (std::uint32_t k : {spine, spine + 1, spine + 2 + p}) mesh.triangles.push_back(k);
+    }
+  }
+  return mesh;
+}
+
+TEST(MeshProxy, SmallMeshIsWholeInOrder) {
+  const FullMesh torus = generatedTorus(20, 10);  // 400 triangles
+  for (std::size_t limit : {std::size_t{400}, proxyLimit}) {
+    const MeshProxy proxy = buildMeshProxy(torus, limit);
+    EXPECT_EQ(proxy.method, ProxyMethod::Whole);
+    EXPECT_EQ(proxy.corners, torus.triangles);
+  }
+}
+
+// Largest distance along any axis between the bounding boxes of the proxy's
+// corners and of the whole mesh.
+float boxDifference(const MeshProxy& proxy, const FullMesh& mesh) {
+  Point3 lowProxy{1e9F, 1e9F, 1e9F}, highProxy{-1e9F, -1e9F, -1e9F};
+  Point3 lowMesh = lowProxy, highMesh = highProxy;
+  auto grow = [](Point3& low, Point3& high, const Point3& p) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  };
+  for (std::uint32_t corner : proxy.corners) grow(lowProxy, highProxy, mesh.positions[corner]);
+  for (const Point3& p : mesh.positions) grow(lowMesh, highMesh, p);
+  return std::max({std::abs(lowProxy.x - lowMesh.x), std::abs(lowProxy.y - lowMesh.y),
+                   std::abs(lowProxy.z - lowMesh.z), std::abs(highProxy.x - highMesh.x),
+                   std::abs(highProxy.y - highMesh.y), std::abs(highProxy.z - highMesh.z)});
+}
+
+// 40 000 triangles go straight to meshopt_simplify, 120 000 through the sloppy pass first.
+TEST(MeshProxy, BigIndexedMeshIsSimplifiedToTheLimit) {
+  for (const auto& [around, tube] : {std::pair{200U, 100U}, std::pair{400U, 150U}}) {
+    SCOPED_TRACE(testing::Message() << "torus " << around << " x " << tube);
+    const FullMesh torus = generatedTorus(around, tube);
+    const MeshProxy proxy = buildMeshProxy(torus, proxyLimit);
+    expectValidProxy(proxy, torus, proxyLimit);
+    if (proxySimplifierAvailable()) {
+      EXPECT_EQ(proxy.method, ProxyMethod::Simplified);
+      // Close to the target on a closed surface, and the same shape.
+      EXPECT_GE(proxy.triangleCount(), proxyLimit * 9 / 10);
+      EXPECT_LT(boxDifference(proxy, torus), 0.05F);
+    } else {
+      EXPECT_EQ(proxy.method, ProxyMethod::Sampled);
+    }
+  }
+}
+
+TEST(MeshProxy, RawSoupIsWeldedBeforeSimplifying) {
+  const FullMesh soup = soupOf(generatedTorus(100, 50));  // 10000 triangles, 30000 vertices
+  const MeshProxy proxy = buildMeshProxy(soup, proxyLimit);
+  expectValidProxy(proxy, soup, proxyLimit);
+  if (!proxySimplifierAvailable()) GTEST_SKIP() << "built without meshoptimizer";
+  EXPECT_EQ(proxy.method, ProxyMethod::Simplified);
+  // Welded corners name the first vertex at their position.
+  for (std::uint32_t corner : proxy.corners) {
+    const Point3 p = soup.positions[corner];
+    const auto first = std::find(soup.positions.begin(), soup.positions.end(), p);
+    EXPECT_EQ(static_cast<std::size_t>(first - soup.positions.begin()), corner);
+  }
+}
+
+// Where meshopt_simplify stops above the target the sloppy simplifier takes
+// over; where that gives nothing usable either, the triangles are sampled.
+TEST(MeshProxy, UncollapsibleMeshesFallBack) {
+  const struct {
+    std::uint32_t count;
+    std::uint32_t pages;
+    ProxyMethod method;
+  } cases[] = {{1500, 4, ProxyMethod::Sloppy}, {1, 5000, ProxyMethod::Sampled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " books of " << c.pages << " pages");
+    const FullMesh mesh = books(c.count, c.pages);
+    const MeshProxy proxy = buildMeshProxy(mesh, proxyLimit);
+    expectValidProxy(proxy, mesh, proxyLimit);
+    EXPECT_EQ(proxy.method, proxySimplifierAvailable() ? c.method : ProxyMethod::Sampled);
+  }
+}
+
+TEST(MeshProxy, NonFinitePositionsAreSampled) {
+  FullMesh torus = generatedTorus(100, 50);
+  torus.positions[17].y = std::numeric_limits<float>::quiet_NaN();
+  const MeshProxy proxy = buildMeshProxy(torus, proxyLimit);
+  EXPECT_EQ(proxy.method, ProxyMethod::Sampled);
+  EXPECT_EQ(proxy.corners, sampleMeshProxy(torus, proxyLimit).corners);
+}
+
+TEST(MeshProxy, SampleTakesEvenlySpacedTriangles) {
+  FullMesh mesh;
+  for (std::uint32_t n = 0; n < 30; ++n) {
+    mesh.positions.push_back({static_cast<float>(n), 0.0F, 0.0F});
+    mesh.triangles.push_back(29 - n);  // triangle t is corners 29-3t, 28-3t, 27-3t
+  }
+  const MeshProxy proxy = sampleMeshProxy(mesh, 4);  // triangles 0, 2, 5, 7 of 10
+  EXPECT_EQ(proxy.method, ProxyMethod::Sampled);
+  EXPECT_EQ(proxy.corners,
+            (std::vector<std::uint32_t>{29, 28, 27, 23, 22, 21, 14, 13, 12, 8, 7, 6}));
+}
+
+TEST(MeshProxy, SameMeshGivesSameProxy) {
+  const FullMesh soup = soupOf(generatedTorus(120, 40));
+  EXPECT_EQ(buildMeshProxy(soup, proxyLimit).corners, buildMeshProxy(soup, proxyLimit).corners);
+}
+
+TEST(MeshProxy, PositionsAreCopiedCornerByCorner) {
+  FullMesh mesh;
+  mesh.positions = {{1, 2, 3}, {4, 5, 6}, {-0.0F, 7, 8}};
+  MeshProxy proxy;
+  proxy.corners = {2, 0, 1, 1, 1, 2};
+  std::vector<Point3> out(6);
+  proxyPositions(proxy, mesh.positions, out);
+  const std::vector<Point3> expected = {{-0.0F, 7, 8}, {1, 2, 3}, {4, 5, 6},
+                                        {4, 5, 6},     {4, 5, 6}, {-0.0F, 7, 8}};
+  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(std::signbit(out[0].x));
+}
+
+}  // namespace
