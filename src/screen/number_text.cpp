@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <system_error>
+
+#include "screen/decimal_reading.h"
 
 namespace {
 
@@ -175,17 +175,8 @@ NumberRead numberValue(std::string_view text) {
   cleaned += 'e';
   cleaned += std::to_string(power);
 
-  double value = 0.0;
-  const char* first = cleaned.data();
-  const char* last = first + cleaned.size();
-  const std::from_chars_result parsed = std::from_chars(first, last, value);
-  assert(parsed.ptr == last && "the cleaned number text is read whole");
-  if (parsed.ec == std::errc::result_out_of_range) {
-    // Too large gives infinity, too small gives zero, each with its sign.
-    value = power > 0 ? HUGE_VAL : 0.0;
-    if (negative) value = -value;
-  }
-  result.value = value;
+  // Too large gives infinity, too small gives zero, each with its sign.
+  result.value = nearestDouble(cleaned);
   return result;
 }
 
