@@ -1,14 +1,23 @@
-// ffd-modeler: the modeller in a desktop window. Reads no command line; ends
+// ffd-modeler: the modeller in a desktop window.
+//   ffd-modeler [FILE]    (or --help, --version)
+// FILE is opened as if typed at the load prompt before the first key. Ends
 // through the quit confirmation, or at once with a one-line message when no
 // window can be opened or a failure ends the program.
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "screen/screen.h"
 #include "screen/sdl_backend.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 
-int main() {
+int main(int argc, char** argv) {
+  std::string startFile;
+  if (const auto status = readModelerCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                 std::cout, std::cerr, startFile)) {
+    return *status;
+  }
   SdlBackendResult opened = openSdlBackend();
   if (opened.backend == nullptr) {
     std::cerr << "ffd-modeler: cannot open a window (" << opened.error

@@ -2,10 +2,13 @@
 // view 0 set up and applied, the drawing area cleared; then the command loop.
 #include "shell/modeller_program.h"
 
+#include <ostream>
+
 #include "screen/screen.h"
 #include "shell/command_loop.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
+#include "shell/program_options.h"
 #include "view/view.h"
 
 void runModeller(ModellerState& state, Screen& screen) {
@@ -22,4 +25,32 @@ void runModeller(ModellerState& state, Screen& screen) {
   applyView(state.views[0], screen);
   screen.clearViewport();
   runCommandLoop(state, screen);
+}
+
+std::optional<int> readModelerCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                          std::ostream& err, std::string& startFile) {
+  constexpr ProgramSyntax syntax = {
+      .program = "ffd-modeler",
+      .summary = "The FFD modeller in a window; keys as the menu at the right lists them.",
+      .operands = "[FILE]",
+      .operandHelp = "mesh to open at start, as if typed at the load prompt",
+      .maxOperands = 1,
+      .options = {},
+  };
+  const CommandLine line = parseCommandLine(syntax, args);
+  switch (line.action) {
+    case CommandLineAction::Help:
+      out << usageText(syntax);
+      return 0;
+    case CommandLineAction::Version:
+      out << versionText(syntax);
+      return 0;
+    case CommandLineAction::UsageError:
+      err << "ffd-modeler: " << line.problem << "\n" << usageText(syntax);
+      return 2;
+    case CommandLineAction::Run:
+      break;
+  }
+  startFile = line.operands.empty() ? "" : line.operands.front();
+  return std::nullopt;
 }

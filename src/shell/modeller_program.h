@@ -2,6 +2,11 @@
 // command loop until the quit is confirmed.
 #pragma once
 
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
 class Screen;
 struct ModellerState;
 
@@ -10,3 +15,11 @@ struct ModellerState;
 // confirmed (screen.programEnded()). InputEnded and ProgramFailure from the
 // screen pass through.
 void runModeller(ModellerState& state, Screen& screen);
+
+// The command line of ffd-modeler (without the program name): [FILE],
+// --help, --version. Returns the exit status when the program is to end at
+// once: 0 after the help or the version on `out`, 2 after a usage error and
+// the usage on `err`. Otherwise nothing, with `startFile` set to FILE ("" when
+// none is given).
+std::optional<int> readModelerCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                          std::ostream& err, std::string& startFile);

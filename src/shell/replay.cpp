@@ -15,30 +15,28 @@
 #include "screen/screen.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
+#include "shell/program_options.h"
 
 namespace {
 
-struct ReplayOptions {
-  std::string keysFile = "-";
-  std::string pngFile;
-  std::string textFile;
+constexpr std::array<ProgramOption, 3> replayOptions = {{
+    {"--keys", "FILE", "key script to run (default -, standard input)"},
+    {"--png", "FILE", "write the screen as a PNG image when the keys end"},
+    {"--text", "FILE", "write the screen's text grid when the keys end"},
+}};
+
+constexpr ProgramSyntax replaySyntax = {
+    .program = "ffd-replay",
+    .summary = "Runs the FFD modeller headless from a key script.",
+    .operands = "",
+    .operandHelp = "",
+    .maxOperands = 0,
+    .options = replayOptions,
 };
 
-constexpr std::string_view usage = "usage: ffd-replay [--keys FILE] [--png FILE] [--text FILE]";
-
-// Parses the options; returns an error text, or "" when they are good.
-std::string parseOptions(const std::vector<std::string>& args, ReplayOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string* target = nullptr;
-    if (arg == "--keys") target = &options.keysFile;
-    if (arg == "--png") target = &options.pngFile;
-    if (arg == "--text") target = &options.textFile;
-    if (target == nullptr) return "unknown option '" + arg + "'";
-    if (i + 1 >= args.size()) return "option " + arg + " needs a file name";
-    *target = args[++i];
-  }
-  return {};
+std::string valueOr(const CommandLine& line, std::string_view option, std::string fallback) {
+  const auto found = line.values.find(option);
+  return found == line.values.end() ? fallback : found->second;
 }
 
 // Reads the whole stream; false on a read error (a folder given as the keys
@@ -66,11 +64,24 @@ std::string writeText(const std::string& path, const std::string& text) {
 
 int replayMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  ReplayOptions options;
-  if (const std::string problem = parseOptions(args, options); !problem.empty()) {
-    err << "ffd-replay: " << problem << "\n" << usage << "\n";
-    return 2;
+  const CommandLine line = parseCommandLine(replaySyntax, args);
+  switch (line.action) {
+    case CommandLineAction::Help:
+      out << usageText(replaySyntax);
+      return 0;
+    case CommandLineAction::Version:
+      out << versionText(replaySyntax);
+      return 0;
+    case CommandLineAction::UsageError:
+      err << "ffd-replay: " << line.problem << "\n" << usageText(replaySyntax);
+      return 2;
+    case CommandLineAction::Run:
+      break;
   }
+  const struct {
+    std::string keysFile, pngFile, textFile;
+  } options = {valueOr(line, "--keys", "-"), valueOr(line, "--png", ""),
+               valueOr(line, "--text", "")};
 
   std::string bytes;
   if (options.keysFile == "-") {

@@ -1,7 +1,7 @@
 // The headless program ffd-replay: key script in; beeps, PNG and text grid out.
-//   ffd-replay [--keys FILE] [--png FILE] [--text FILE]
-// Exit 0 when the keys ran out or the program quit, 1 on a failure that ends
-// the program, 2 on a usage error.
+//   ffd-replay [--keys FILE] [--png FILE] [--text FILE]    (or --help, --version)
+// Exit 0 when the keys ran out or the program quit (or after the help or the
+// version), 1 on a failure that ends the program, 2 on a usage error.
 #pragma once
 
 #include <iosfwd>
