@@ -23,8 +23,7 @@ DeformScene editedScene() {
   DeformScene scene;
   scene.grid.gridScale = {1.0F, 1.0F, 1.0F};
   scene.grid.frozenGridScale = {1.0F, 1.0F, 1.0F};
-  std::int16_t selectedPatch = 0;
-  buildGrid(scene.grid, Point3{}, selectedPatch);
+  buildGrid(scene.grid, Point3{});
   translateNode(scene.grid, 3, 3, 3, 'X', 0.5F);
   translateNode(scene.grid, 1, 2, 1, 'Y', -0.25F);
   translateNode(scene.grid, 2, 1, 2, 'Z', 0.4F);

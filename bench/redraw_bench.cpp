@@ -10,6 +10,7 @@
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
+#include "shell/redraw.h"
 #include "view/scene_drawing.h"
 #include "view/view.h"
 
@@ -53,8 +54,9 @@ void BM_RedrawScene(benchmark::State& bench) {
   screen.setGraphicsMode();
   const std::unique_ptr<ModellerState> state = fullScene();
   applyView(state->views[0], screen);
+  const Scene scene = sceneOf(*state);
   for (auto _ : bench) {
-    redrawScene(screen, *state, 3);
+    redrawScene(screen, scene, 3);
     benchmark::DoNotOptimize(screen.frame().pixels.data());
   }
   bench.SetItemsProcessed(bench.iterations() * (3 * maxTriangles + 144 + 3));  // lines a redraw

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "meshio/mesh.h"
+#include "geometry/mesh.h"
 #include "meshio/raw_format.h"
 
 namespace {

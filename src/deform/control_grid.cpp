@@ -77,7 +77,7 @@ void transformPatch(ControlGrid& grid, int patch) {
   }
 }
 
-void buildGrid(ControlGrid& grid, Point3 meshCentre, std::int16_t& selectedPatch) {
+void buildGrid(ControlGrid& grid, Point3 meshCentre) {
   for (std::size_t i = 0; i < 4; ++i) {
     for (std::size_t j = 0; j < 4; ++j) {
       Point3& entry = grid.layerTemplate[i + 5 * j];
@@ -98,16 +98,12 @@ void buildGrid(ControlGrid& grid, Point3 meshCentre, std::int16_t& selectedPatch
     grid.patchTranslation[p] = meshCentre;
     grid.patchScale[p] = grid.gridScale;
   }
-  for (std::int16_t k = 0; k <= 3; ++k) {
-    selectedPatch = k;
-    transformPatch(grid, k);
-  }
+  for (int k = 0; k <= 3; ++k) transformPatch(grid, k);
 }
 
-void scaleWholeGrid(ControlGrid& grid, std::string_view axis, float factor, Point3 meshCentre,
-                    std::int16_t& selectedPatch) {
+bool scaleWholeGrid(ControlGrid& grid, std::string_view axis, float factor, Point3 meshCentre) {
   const double used = std::fabs(static_cast<double>(factor));
-  if (used == 0.0) return;
+  if (used == 0.0) return false;
   const auto scaled = [used](float component) {
     return static_cast<float>(static_cast<double>(component) * used);
   };
@@ -120,7 +116,8 @@ void scaleWholeGrid(ControlGrid& grid, std::string_view axis, float factor, Poin
     scale.y = scaled(scale.y);
     scale.z = scaled(scale.z);
   }
-  buildGrid(grid, meshCentre, selectedPatch);
+  buildGrid(grid, meshCentre);
+  return true;
 }
 
 void freezeGrid(ControlGrid& grid) { grid.frozenGridScale = grid.gridScale; }

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cassert>
-#include <cstdint>
 #include <string_view>
 
 #include "geometry/point3.h"
@@ -41,13 +40,14 @@ void resetPatchTransforms(ControlGrid& grid);
 // Applies patch p's scale (0 and 1 skipped), rotation X, Y, Z (0 skipped) and
 // translation (0 skipped) to its 16 live nodes, row outer, col inner. p in 0..3.
 void transformPatch(ControlGrid& grid, int patch);
-// Rebuilds the 64 live nodes from the template, gridScale and meshCentre;
-// every edit is lost; selectedPatch is left at 3.
-void buildGrid(ControlGrid& grid, Point3 meshCentre, std::int16_t& selectedPatch);
+// Rebuilds the 64 live nodes from the template, gridScale and meshCentre
+// (world coordinates); every edit is lost.
+void buildGrid(ControlGrid& grid, Point3 meshCentre);
 // |factor| multiplies gridScale along "X", "Y", "Z" or all three for "A"; any
-// other axis text changes none. A factor of 0 does nothing; otherwise buildGrid.
-void scaleWholeGrid(ControlGrid& grid, std::string_view axis, float factor, Point3 meshCentre,
-                    std::int16_t& selectedPatch);
+// other axis text changes none. A factor of 0 does nothing and returns false;
+// otherwise buildGrid, and true.
+[[nodiscard]] bool scaleWholeGrid(ControlGrid& grid, std::string_view axis, float factor,
+                                  Point3 meshCentre);
 // frozenGridScale = gridScale.
 void freezeGrid(ControlGrid& grid);
 

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "deform/control_grid.h"
+#include "geometry/mesh.h"
 #include "geometry/point3.h"
-#include "meshio/mesh.h"
 
 // Cubic Bernstein basis value of index i (3 and any other: t^3) at t in 0..1,
 // evaluated in double with the power operation and rounded to float.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "geometry/mesh.h"
 #include "geometry/point3.h"
-#include "meshio/mesh.h"
 
 struct ObjectTransform {
   Point3 rotation;     // degrees about X, Y, Z

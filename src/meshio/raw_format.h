@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/mesh.h"
 #include "geometry/point3.h"
-#include "meshio/mesh.h"
 
 // A stream of characters read in pieces. readChunk returns the next piece
 // (valid until the next call); an empty piece means no character is left.
@@ -39,6 +39,9 @@ class StringSource final : public CharSource {
 // An item keeps at most this many characters; the rest of a longer item is
 // read past and ignored (the number of an item is all that counts).
 inline constexpr std::size_t maxKeptItemLength = 4096;
+
+// The most vertices a RAW file may hold: as many as the mesh array's live elements.
+inline constexpr int maxFileVertices = 3 * maxTriangles;
 
 // Byte 26 (Ctrl-Z) ends the text: nothing at or after it is read.
 inline constexpr char endOfTextMark = '\x1a';

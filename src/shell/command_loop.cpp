@@ -9,18 +9,16 @@
 
 #include "deform/control_grid.h"
 #include "geometry/point_transforms.h"
-#include "meshio/raw_commands.h"
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
-#include "view/scene_drawing.h"
+#include "shell/raw_commands.h"
+#include "shell/redraw.h"
+#include "shell/zoom_commands.h"
 #include "view/view.h"
-#include "view/zoom.h"
 
 namespace {
-
-void redraw(ModellerState& state, Screen& screen) { redrawScene(screen, state, state.gridStyle); }
 
 // A failure message of a file command stands on the prompt line until the next redraw.
 void showFailure(Screen& screen, const std::string& message) {
@@ -31,7 +29,8 @@ void showFailure(Screen& screen, const std::string& message) {
 
 void loadCommand(ModellerState& state, Screen& screen) {
   const std::string failure = loadRawFile(state, screen);
-  buildGrid(state.grid, state.meshCentre, state.selectedPatch);
+  buildGrid(state.grid, state.meshCentre);
+  state.selectedPatch = patchAfterGridRebuild;
   redraw(state, screen);
   writeInfoLines(state, screen);
   showFailure(screen, failure);
@@ -111,7 +110,7 @@ struct KeyBinding {
 constexpr std::array<KeyBinding, 20> keyTable = {{
     {"l", loadCommand},
     {"s", saveCommand},
-    {"r", redraw},
+    {"r", [](ModellerState& state, Screen& screen) { redraw(state, screen); }},
     {"F", deformMeshCommand},
     {"C", [](ModellerState&, Screen& screen) { screen.clearViewport(); }},
     {"i",

@@ -11,7 +11,7 @@
 #include "screen/number_text.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
-#include "view/scene_drawing.h"
+#include "shell/redraw.h"
 
 namespace {
 
@@ -84,17 +84,15 @@ bool geometryFinite(const ModellerState& state) {
 
 // Runs `edit` on the mesh and the grid; when it would leave an infinity or a
 // NaN in either (an amount beyond the float range, or products that overflow),
-// both are put back as they were (with the selected patch) and false is returned.
+// both are put back as they were and false is returned.
 template <class Edit>
 bool editWithinFloatRange(ModellerState& state, Edit edit) {
   const Mesh mesh = state.mesh;
   const ControlGrid grid = state.grid;
-  const std::int16_t selectedPatch = state.selectedPatch;  // a grid rebuild sets it to 3
   edit();
   if (geometryFinite(state)) return true;
   state.mesh = mesh;
   state.grid = grid;
-  state.selectedPatch = selectedPatch;
   return false;
 }
 
@@ -127,7 +125,7 @@ void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
         (storesAmountAsFloat(state.editMode, kind) && toFloat(amount).overflow) ||
         !editWithinFloatRange(state, [&] { applyEdit(state, kind, state.lastKey[0], amount); });
   }
-  redrawScene(screen, state, state.gridStyle);
+  redraw(state, screen);
   if (overflow) showOverflow(screen);
 }
 
@@ -139,12 +137,13 @@ void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
     state.lastKey = upperCase(state.lastKey);
     screen.moveCursor(28, 1);
     const float wholeGridFactor = screen.promptFloat("Enter Scaling Factor.................");
+    bool rebuilt = false;
     overflow = !editWithinFloatRange(state, [&] {
-      scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre,
-                     state.selectedPatch);
+      rebuilt = scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre);
     });
+    if (rebuilt && !overflow) state.selectedPatch = patchAfterGridRebuild;
   }
-  redrawScene(screen, state, state.gridStyle);
+  redraw(state, screen);
   if (overflow) showOverflow(screen);
 }
 
@@ -158,6 +157,6 @@ void deformMeshCommand(ModellerState& state, Screen& screen) {
                  screen.printInteger(index, true);
                });
   });
-  redrawScene(screen, state, 0);
+  redraw(state, screen, 0);
   if (overflow) showOverflow(screen);
 }

@@ -6,13 +6,19 @@
 
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
-#include "view/zoom.h"
+#include "view/view.h"
 
 namespace {
 
 void writeAt(Screen& screen, int row, std::string_view text) {
   screen.moveCursor(row, panelColumn);
   screen.printItem(text, true);
+}
+
+void writeLimit(Screen& screen, int row, std::string_view label, float value) {
+  screen.moveCursor(row, panelColumn);
+  screen.printItem(label, false);
+  screen.printFloat(value, true);
 }
 
 }  // namespace
@@ -26,7 +32,7 @@ void drawMenuPanel(const ModellerState& state, Screen& screen) {
   for (std::size_t i = 0; i < top.size(); ++i) {
     writeAt(screen, static_cast<int>(i) + 1, top[i]);
   }
-  writeWorldLimits(state, screen);
+  writeWorldLimits(state.views[0], screen);
   writeAt(screen, 20, "[f]reez FFD Grid");
   writeAt(screen, 22, "RAW Files:");
   writeAt(screen, 23, "[l]oad [s]ave");
@@ -34,6 +40,13 @@ void drawMenuPanel(const ModellerState& state, Screen& screen) {
   writeAt(screen, 26, "Info:");
   screen.moveCursor(27, panelColumn);
   screen.moveCursor(28, panelColumn);
+}
+
+void writeWorldLimits(const View& view, Screen& screen) {
+  writeLimit(screen, 15, "Hmin ", view.Hmin);
+  writeLimit(screen, 16, "Vmin ", view.Vmin);
+  writeLimit(screen, 17, "Hmax ", view.Hmax);
+  writeLimit(screen, 18, "Vmax ", view.Vmax);
 }
 
 void writeModeLines(EditMode mode, Screen& screen) {

@@ -6,12 +6,15 @@
 
 class Screen;
 struct ModellerState;
+struct View;
 enum class EditMode;
 
 inline constexpr int panelColumn = 62;
 
 // Writes rows 1 to 26 in row order and leaves the cursor at row 28, column 62.
 void drawMenuPanel(const ModellerState& state, Screen& screen);
+// Rows 15 to 18: "Hmin ", "Vmin ", "Hmax ", "Vmax " and the world limits of `view`.
+void writeWorldLimits(const View& view, Screen& screen);
 // The two mode lines of `mode` at rows 7 and 8.
 void writeModeLines(EditMode mode, Screen& screen);
 // Info rows 27 and 28: "<" name ">" and "<" count "> poly's".

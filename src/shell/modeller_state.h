@@ -8,12 +8,15 @@
 #include <string>
 
 #include "deform/control_grid.h"
+#include "geometry/mesh.h"
 #include "geometry/object_transform.h"
 #include "geometry/point3.h"
-#include "meshio/mesh.h"
 #include "view/view.h"
 
 enum class EditMode { None, Node, Patch, Object };
+
+// A grid rebuild (load, W) leaves selectedPatch at 3, the last patch it builds.
+inline constexpr std::int16_t patchAfterGridRebuild = 3;
 
 struct ModellerState {
   std::int16_t viewCount = 0;

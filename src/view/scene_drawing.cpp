@@ -10,7 +10,6 @@
 
 #include "deform/control_grid.h"
 #include "screen/screen.h"
-#include "shell/modeller_state.h"
 #include "view/view.h"
 
 namespace {
@@ -19,24 +18,13 @@ constexpr int meshColour = 7;
 constexpr int selectionColour = 14;
 constexpr int gridColour = 15;
 
-const View& currentViewOf(const ModellerState& state) {
-  assert(state.currentView >= 0 && state.currentView < static_cast<int>(state.views.size()) &&
-         "currentView names one of the view records");
-  return state.views[static_cast<std::size_t>(state.currentView)];
-}
-
-// Radius of a node marker in horizontal world units: |Hmax of record 0| / 100.
-float markerRadius(const ModellerState& state) {
-  return static_cast<float>(std::fabs(static_cast<double>(state.views[0].Hmax)) / 100.0);
-}
-
-// The 96 lines inside the four patches; the selected patch in yellow in Patch mode.
-void drawPatchSheets(Screen& screen, const ModellerState& state, const View& view) {
-  const ControlGrid& grid = state.grid;
+// The 96 lines inside the four patches; the selected patch in yellow when highlighted.
+void drawPatchSheets(Screen& screen, const View& view, const ControlGrid& grid,
+                     const GridSelection& selection) {
   for (int p = 0; p <= 3; ++p) {
     for (int b = 0; b <= 3; ++b) {
       for (int a = 0; a <= 2; ++a) {
-        const bool selected = state.editMode == EditMode::Patch && p == state.selectedPatch;
+        const bool selected = selection.highlight == Highlight::Patch && p == selection.patch;
         screen.setColour(selected ? selectionColour : gridColour);
         drawLine3D(screen, view, node(grid, a, b, p), node(grid, a + 1, b, p));
         drawLine3D(screen, view, node(grid, b, a, p), node(grid, b, a + 1, p));
@@ -47,13 +35,17 @@ void drawPatchSheets(Screen& screen, const ModellerState& state, const View& vie
 
 }  // namespace
 
-void redrawScene(Screen& screen, const ModellerState& state, std::int16_t style) {
+float nodeMarkerRadius(const View& view) {
+  return static_cast<float>(std::fabs(static_cast<double>(view.Hmax)) / 100.0);
+}
+
+void redrawScene(Screen& screen, const Scene& scene, std::int16_t style) {
   screen.clearViewport();
-  drawAxes(screen, currentViewOf(state));
+  drawAxes(screen, scene.view);
   screen.setColour(meshColour);
-  drawMesh(screen, currentViewOf(state), state.mesh, state.triangleCount);
+  drawMesh(screen, scene.view, scene.mesh, scene.triangleCount);
   screen.setColour(gridColour);
-  drawControlGrid(screen, state, style);
+  drawControlGrid(screen, scene.view, scene.markerRadius, scene.grid, scene.selection, style);
 }
 
 void drawAxes(Screen& screen, const View& view) {
@@ -75,29 +67,27 @@ void drawMesh(Screen& screen, const View& view, const Mesh& mesh, std::int16_t t
   }
 }
 
-void drawControlGrid(Screen& screen, const ModellerState& state, std::int16_t style) {
-  const View& view = currentViewOf(state);
-  const float radius = markerRadius(state);
-  const ControlGrid& grid = state.grid;
+void drawControlGrid(Screen& screen, const View& view, float markerRadius, const ControlGrid& grid,
+                     const GridSelection& selection, std::int16_t style) {
   switch (style) {
     case 1:
       screen.setColour(gridColour);
       for (int col = 0; col <= 3; ++col) {
         for (int row = 0; row <= 3; ++row) {
           for (int patch = 0; patch <= 3; ++patch) {
-            drawMarker(screen, view, radius, node(grid, col, row, patch));
+            drawMarker(screen, view, markerRadius, node(grid, col, row, patch));
           }
         }
       }
       break;
     case 2:
       screen.setColour(gridColour);
-      drawPatchSheets(screen, state, view);
+      drawPatchSheets(screen, view, grid, selection);
       screen.setColour(gridColour);
       break;
     case 3:
       screen.setColour(selectionColour);
-      drawPatchSheets(screen, state, view);
+      drawPatchSheets(screen, view, grid, selection);
       screen.setColour(gridColour);
       for (int b = 0; b <= 3; ++b) {
         for (int p = 0; p <= 2; ++p) {
@@ -110,10 +100,10 @@ void drawControlGrid(Screen& screen, const ModellerState& state, std::int16_t st
     default:
       break;  // no grid
   }
-  if (state.editMode == EditMode::Node) {
+  if (selection.highlight == Highlight::Node) {
     screen.setColour(selectionColour);
-    drawMarker(screen, view, radius,
-               node(grid, state.selectedCol, state.selectedRow, state.selectedPatch));
+    drawMarker(screen, view, markerRadius,
+               node(grid, selection.col, selection.row, selection.patch));
     screen.setColour(gridColour);
   }
 }

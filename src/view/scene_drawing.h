@@ -1,26 +1,54 @@
-// Scene drawing: the wire frame of axes, mesh and control grid through the
-// current view record, with the selected patch or node in yellow. Drawing is
-// never incremental: redrawScene clears the drawing area and draws it all.
+// Scene drawing: the wire frame of axes, mesh and control grid through a view
+// record, with the selected patch or node in yellow. Drawing is never
+// incremental: redrawScene clears the drawing area and draws it all. The
+// drawing reads the records it is given and keeps none of them.
 #pragma once
 
 #include <cstdint>
 
+#include "deform/control_grid.h"
+#include "geometry/mesh.h"
 #include "geometry/point3.h"
-#include "meshio/mesh.h"
 
 class Screen;
-struct ModellerState;
 struct View;
 
+// What the drawing shows in yellow: the sheet lines of the selected patch
+// (Patch, grid styles 2 and 3), the circle of the selected node (Node, every
+// style), or nothing.
+enum class Highlight { None, Patch, Node };
+
+struct GridSelection {
+  Highlight highlight = Highlight::None;
+  std::int16_t patch = 0;  // 0..3
+  std::int16_t col = 0;    // 0..3, read for Node only
+  std::int16_t row = 0;    // 0..3, read for Node only
+};
+
+// The records one redraw reads.
+struct Scene {
+  const View& view;            // the view drawn through
+  float markerRadius;          // node circles, horizontal world units
+  const Mesh& mesh;            // world coordinates
+  std::int16_t triangleCount;  // live elements 1 .. 3 x triangleCount, 0 .. 1666
+  const ControlGrid& grid;     // live nodes (0..3 each), world coordinates
+  GridSelection selection;
+};
+
+// |Hmax| / 100 of `view`: the radius of the node circles in horizontal world units.
+float nodeMarkerRadius(const View& view);
+
 // Clears the drawing area; axes in 15, mesh in 7, grid in `style` (0..3) in
-// 15/14; leaves colour 15. Reads state.grid.nodes, mesh, triangleCount, views,
-// editMode and the selection.
-void redrawScene(Screen& screen, const ModellerState& state, std::int16_t style);
+// 15/14; leaves colour 15.
+void redrawScene(Screen& screen, const Scene& scene, std::int16_t style);
 
 void drawAxes(Screen& screen, const View& view);
 void drawMesh(Screen& screen, const View& view, const Mesh& mesh, std::int16_t triangleCount);
-void drawControlGrid(Screen& screen, const ModellerState& state, std::int16_t style);
-// Line between the projections of (a.x, a.y, -a.z) and (b.x, b.y, -b.z).
+// The grid in `style` (0 none, 1 node circles, 2 patch sheets, 3 full lattice,
+// any other none), then the selected node's circle in Node mode.
+void drawControlGrid(Screen& screen, const View& view, float markerRadius, const ControlGrid& grid,
+                     const GridSelection& selection, std::int16_t style);
+// Line between the projections of (a.x, a.y, -a.z) and (b.x, b.y, -b.z), world coordinates.
 void drawLine3D(Screen& screen, const View& view, Point3 a, Point3 b);
-// Circle of radius |Hmax of record 0| / 100 around the projection of (p.x, p.y, -p.z).
+// Circle of `radius` (horizontal world units) around the projection of (p.x, p.y, -p.z).
 void drawMarker(Screen& screen, const View& view, float radius, Point3 p);

@@ -1,11 +1,12 @@
-// Zoom: the "i" and "o" commands scale view record 0's world window about the
-// world origin by a typed factor and rewrite the world-limit lines of the panel.
+// Zoom: the world window of a view record scaled about the world origin, as
+// the "i" and "o" commands do with their typed factor.
 #pragma once
 
-class Screen;
-struct ModellerState;
+struct View;
 
-void zoomIn(ModellerState& state, Screen& screen);
-void zoomOut(ModellerState& state, Screen& screen);
-// Rows 15 to 18 at column 62: "Hmin ", "Vmin ", "Hmax ", "Vmax " and the values of record 0.
-void writeWorldLimits(const ModellerState& state, Screen& screen);
+enum class ZoomDirection { In, Out };
+
+// Divides (In) or multiplies (Out) the four world limits of `view` by
+// `factor` (each evaluated in double, rounded to float). A window that would
+// have a zero or non-finite width or height is refused: the old limits stay.
+void zoomWorldWindow(View& view, ZoomDirection direction, double factor);

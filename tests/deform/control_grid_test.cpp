@@ -18,12 +18,11 @@ constexpr float templateValue[4] = {-1.0F, -0.3F, 0.3F, 1.0F};
 // The grid as the load command leaves it: both scales (1, 1, 1) unless given.
 struct LoadedGrid {
   ControlGrid grid;
-  std::int16_t selectedPatch = 0;
 
   explicit LoadedGrid(Point3 centre, Point3 scale = {1.0F, 1.0F, 1.0F}) : meshCentre(centre) {
     grid.gridScale = scale;
     grid.frozenGridScale = scale;
-    buildGrid(grid, meshCentre, selectedPatch);
+    buildGrid(grid, meshCentre);
   }
   Point3 meshCentre;
 };
@@ -51,7 +50,6 @@ TEST(BuildGrid, PlacesTheNodesAroundTheMeshCentre) {
                  std::to_string(c.patch));
     EXPECT_EQ(node(loaded.grid, c.col, c.row, c.patch), c.expected);
   }
-  EXPECT_EQ(loaded.selectedPatch, 3);
   EXPECT_EQ(loaded.grid.patchTranslation[0], loaded.meshCentre);
   EXPECT_EQ(loaded.grid.patchScale[2], loaded.grid.gridScale);
 }
@@ -94,12 +92,10 @@ TEST(BuildGrid, EveryNodeFollowsTheTemplateScaleAndCentre) {
 TEST(ScaleWholeGrid, RebuildsTheGridAndLosesEditsButKeepsTheFrozenScale) {
   LoadedGrid loaded({0.0F, 1.0F, 0.0F});
   translateNode(loaded.grid, 0, 0, 0, 'X', 0.5F);
-  loaded.selectedPatch = 1;
-  scaleWholeGrid(loaded.grid, "A", 5.0F, loaded.meshCentre, loaded.selectedPatch);
+  EXPECT_TRUE(scaleWholeGrid(loaded.grid, "A", 5.0F, loaded.meshCentre));
   EXPECT_EQ(loaded.grid.gridScale, (Point3{5.0F, 5.0F, 5.0F}));
   EXPECT_EQ(node(loaded.grid, 0, 0, 0), (Point3{-5.0F, -4.0F, -5.0F}));
   EXPECT_EQ(loaded.grid.frozenGridScale, (Point3{1.0F, 1.0F, 1.0F}));
-  EXPECT_EQ(loaded.selectedPatch, 3);
   freezeGrid(loaded.grid);
   EXPECT_EQ(loaded.grid.frozenGridScale, (Point3{5.0F, 5.0F, 5.0F}));
   EXPECT_EQ(node(loaded.grid, 0, 0, 0), (Point3{-5.0F, -4.0F, -5.0F}));
@@ -124,10 +120,8 @@ TEST(ScaleWholeGrid, AxisAndFactorTable) {
     LoadedGrid loaded({0.0F, 0.0F, 0.0F});
     translateNode(loaded.grid, 1, 1, 1, 'Y', 0.25F);
     const Point3 edited = node(loaded.grid, 1, 1, 1);
-    loaded.selectedPatch = 0;
-    scaleWholeGrid(loaded.grid, c.axis, c.factor, loaded.meshCentre, loaded.selectedPatch);
+    EXPECT_EQ(scaleWholeGrid(loaded.grid, c.axis, c.factor, loaded.meshCentre), c.rebuilt);
     EXPECT_EQ(loaded.grid.gridScale, c.expectedScale);
-    EXPECT_EQ(loaded.selectedPatch, c.rebuilt ? 3 : 0);
     const Point3 rebuiltNode{-0.3F * c.expectedScale.x, -0.3F * c.expectedScale.y,
                              -0.3F * c.expectedScale.z};
     EXPECT_EQ(node(loaded.grid, 1, 1, 1), c.rebuilt ? rebuiltNode : edited);
@@ -136,12 +130,10 @@ TEST(ScaleWholeGrid, AxisAndFactorTable) {
 
 TEST(ScaleWholeGrid, BeforeAnyLoadBuildsTheUnitGrid) {
   ControlGrid grid;
-  std::int16_t selectedPatch = 0;
-  scaleWholeGrid(grid, "A", 2.0F, Point3{}, selectedPatch);
+  EXPECT_TRUE(scaleWholeGrid(grid, "A", 2.0F, Point3{}));
   EXPECT_EQ(grid.gridScale, Point3{});
   EXPECT_EQ(node(grid, 0, 0, 0), (Point3{-1.0F, -1.0F, -1.0F}));
   EXPECT_EQ(node(grid, 3, 3, 3), (Point3{1.0F, 1.0F, 1.0F}));
-  EXPECT_EQ(selectedPatch, 3);
 }
 
 TEST(TransformPatch, ScalesThenRotatesThenTranslates) {
@@ -161,9 +153,8 @@ TEST(TransformPatch, ScalesThenRotatesThenTranslates) {
 
 TEST(PatchEdits, RotateAboutTheWorldAxisNotThePatchCentre) {
   LoadedGrid loaded({5.0F, 0.0F, 0.0F});
-  loaded.selectedPatch = 1;
   EXPECT_EQ(node(loaded.grid, 0, 0, 1), (Point3{4.0F, -0.3F, -1.0F}));
-  rotatePatch(loaded.grid, loaded.selectedPatch, 'Y', 90.0F);
+  rotatePatch(loaded.grid, 1, 'Y', 90.0F);
   expectNear(node(loaded.grid, 0, 0, 1), {-1.0F, -0.3F, -4.0F}, 1e-5F);
   EXPECT_EQ(node(loaded.grid, 0, 0, 0), (Point3{4.0F, -1.0F, -1.0F}));
   EXPECT_EQ(loaded.grid.patchRotation[1], (Point3{0.0F, 90.0F, 0.0F}));

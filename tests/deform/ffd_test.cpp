@@ -22,8 +22,7 @@ ControlGrid unitGrid(Point3 centre, Point3 scale = {1.0F, 1.0F, 1.0F}) {
   ControlGrid grid;
   grid.gridScale = scale;
   grid.frozenGridScale = scale;
-  std::int16_t selectedPatch = 0;
-  buildGrid(grid, centre, selectedPatch);
+  buildGrid(grid, centre);
   return grid;
 }
 
@@ -143,8 +142,7 @@ TEST(DeformMesh, EditedCornerNodeTearsTheMeshAtTheFace) {
 
 TEST(DeformMesh, WholeGridScaledWithoutFreezeScalesTheBoxContents) {
   ControlGrid grid = unitGrid({});
-  std::int16_t selectedPatch = 0;
-  scaleWholeGrid(grid, "A", 2.0F, {}, selectedPatch);
+  ASSERT_TRUE(scaleWholeGrid(grid, "A", 2.0F, {}));
   const Deformed result = deformInMesh(grid, {}, {{0.5F, 0.0F, 0.0F}, {1.5F, 0.0F, 0.0F}});
   EXPECT_NEAR(result.mesh[1].x, 0.98125F, 1e-5F);
   EXPECT_NEAR(result.mesh[1].y, 0.0F, 1e-6F);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "meshio/raw_commands.h"
 #include "screen/number_text.h"
 #include "session_support.h"
+#include "shell/raw_commands.h"
 #include "state_invariants.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "deform/control_grid.h"
+#include "geometry/mesh.h"
 #include "geometry/point_transforms.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
-#include "shell/modeller_state.h"
 #include "support/test_names.h"
 #include "view/view.h"
 
@@ -24,21 +24,23 @@ class DrawingTest : public testing::Test {
  protected:
   void SetUp() override {
     screen.setGraphicsMode();
-    View& view = state.views[0];
     setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
     setViewAngles(view, 0.0F, 0.0F, 0.0F);  // H = x, V = y
     setViewport(view, 0, 0, 479, 479);
     applyView(view, screen);
   }
 
-  // The screen pixel of window point (h, v) of record 0, for a viewport 0..479.
+  // The records a redraw reads, as the fixture holds them.
+  Scene scene() const {
+    return Scene{view, nodeMarkerRadius(view), mesh, triangleCount, grid, selection};
+  }
+
+  // The screen pixel of window point (h, v) of the view, for a viewport 0..479.
   int pixelColumn(double h) const {
-    const View& view = state.views[0];
     return static_cast<int>(std::lround((h - std::fmin(view.Hmin, view.Hmax)) * 479.0 /
                                         std::fabs(view.Hmax - view.Hmin)));
   }
   int pixelRow(double v) const {
-    const View& view = state.views[0];
     return static_cast<int>(std::lround((std::fmax(view.Vmin, view.Vmax) - v) * 479.0 /
                                         std::fabs(view.Vmax - view.Vmin)));
   }
@@ -67,7 +69,11 @@ class DrawingTest : public testing::Test {
 
   MemoryBackend backend{{}};
   Screen screen{backend};
-  ModellerState state{};
+  View view{};
+  Mesh mesh{};
+  std::int16_t triangleCount = 0;
+  ControlGrid grid{};
+  GridSelection selection{};
 };
 
 Point3 mid(Point3 a, Point3 b) {
@@ -91,7 +97,7 @@ void fillLattice(ControlGrid& grid) {
 struct GridCase {
   const char* label;
   std::int16_t style;
-  EditMode mode;
+  Highlight highlight;
   std::int16_t patch, col, row;
 };
 
@@ -101,21 +107,18 @@ class GridStyleTest : public DrawingTest, public testing::WithParamInterface<Gri
 
 TEST_P(GridStyleTest, LinesCirclesAndColours) {
   const GridCase& c = GetParam();
-  fillLattice(state.grid);
-  state.editMode = c.mode;
-  state.selectedPatch = c.patch;
-  state.selectedCol = c.col;
-  state.selectedRow = c.row;
+  fillLattice(grid);
+  selection = GridSelection{c.highlight, c.patch, c.col, c.row};
   screen.setColour(3);
-  drawControlGrid(screen, state, c.style);
+  drawControlGrid(screen, view, nodeMarkerRadius(view), grid, selection, c.style);
   // Every style that draws leaves colour 15; style 0 and unknown styles set none.
-  const bool drawsSomething = (c.style >= 1 && c.style <= 3) || c.mode == EditMode::Node;
+  const bool drawsSomething = (c.style >= 1 && c.style <= 3) || c.highlight == Highlight::Node;
   EXPECT_EQ(screen.colour(), drawsSomething ? 15 : 3);
 
   const bool sheets = c.style == 2 || c.style == 3;
   const auto sheetColour = [&](int p) {
     if (!sheets) return 0;
-    return c.mode == EditMode::Patch && p == c.patch ? 14 : 15;
+    return c.highlight == Highlight::Patch && p == c.patch ? 14 : 15;
   };
   const auto expectOnly = [](const std::set<int>& found, int colour) {
     if (colour == 0) {
@@ -124,7 +127,7 @@ TEST_P(GridStyleTest, LinesCirclesAndColours) {
       EXPECT_EQ(found, std::set<int>{colour});
     }
   };
-  const ControlGrid& g = state.grid;
+  const ControlGrid& g = grid;
   // The 24 lines inside each patch: rows and columns.
   for (int p = 0; p <= 3; ++p) {
     for (int b = 0; b <= 3; ++b) {
@@ -149,7 +152,8 @@ TEST_P(GridStyleTest, LinesCirclesAndColours) {
     for (int r = 0; r <= 3; ++r) {
       for (int col = 0; col <= 3; ++col) {
         SCOPED_TRACE(testing::Message() << "node " << col << " " << r << " " << p);
-        const bool marked = c.mode == EditMode::Node && col == c.col && r == c.row && p == c.patch;
+        const bool marked =
+            c.highlight == Highlight::Node && col == c.col && r == c.row && p == c.patch;
         const std::set<int> found = coloursNear(node(g, col, r, p), 3);
         if (marked) {
           if (sheets) {
@@ -163,32 +167,32 @@ TEST_P(GridStyleTest, LinesCirclesAndColours) {
       }
     }
   }
-  const bool yellowSheet = sheets && c.mode == EditMode::Patch;
-  if (!yellowSheet && c.mode != EditMode::Node) {
+  const bool yellowSheet = sheets && c.highlight == Highlight::Patch;
+  if (!yellowSheet && c.highlight != Highlight::Node) {
     EXPECT_EQ(countPixels(14), 0);
   }
-  if (c.mode == EditMode::Node && !sheets && c.style != 1) {
+  if (c.highlight == Highlight::Node && !sheets && c.style != 1) {
     // Only the marker: a small circle of radius |Hmax| / 100, 2.4 pixels.
     EXPECT_GT(countPixels(14), 0);
     EXPECT_LE(countPixels(14), 30);
     EXPECT_EQ(countPixels(15), 0);
   }
-  if (c.mode != EditMode::Node && c.style != 1 && !sheets) {
+  if (c.highlight != Highlight::Node && c.style != 1 && !sheets) {
     EXPECT_EQ(countPixels(0), Frame::width * Frame::height);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, GridStyleTest,
-                         testing::Values(GridCase{"sheetsPatch1", 2, EditMode::Patch, 1, 0, 0},
-                                         GridCase{"latticePatch2", 3, EditMode::Patch, 2, 0, 0},
-                                         GridCase{"latticeNoMode", 3, EditMode::None, 2, 0, 0},
-                                         GridCase{"sheetsNode", 2, EditMode::Node, 0, 3, 2},
-                                         GridCase{"latticeObject", 3, EditMode::Object, 1, 0, 0},
-                                         GridCase{"circlesPatch", 1, EditMode::Patch, 1, 0, 0},
-                                         GridCase{"circlesNode", 1, EditMode::Node, 3, 2, 1},
-                                         GridCase{"noneNode", 0, EditMode::Node, 1, 0, 3},
-                                         GridCase{"nonePatch", 0, EditMode::Patch, 1, 0, 0},
-                                         GridCase{"otherStyleNode", 7, EditMode::Node, 2, 1, 1}),
+                         testing::Values(GridCase{"sheetsPatch1", 2, Highlight::Patch, 1, 0, 0},
+                                         GridCase{"latticePatch2", 3, Highlight::Patch, 2, 0, 0},
+                                         GridCase{"latticeNoMode", 3, Highlight::None, 2, 0, 0},
+                                         GridCase{"sheetsNode", 2, Highlight::Node, 0, 3, 2},
+                                         GridCase{"latticeObject", 3, Highlight::None, 1, 0, 0},
+                                         GridCase{"circlesPatch", 1, Highlight::Patch, 1, 0, 0},
+                                         GridCase{"circlesNode", 1, Highlight::Node, 3, 2, 1},
+                                         GridCase{"noneNode", 0, Highlight::Node, 1, 0, 3},
+                                         GridCase{"nonePatch", 0, Highlight::Patch, 1, 0, 0},
+                                         GridCase{"otherStyleNode", 7, Highlight::Node, 2, 1, 1}),
                          LabelName{});
 
 TEST_F(DrawingTest, RedrawClearsThenDrawsAxesMeshAndGridInOrder) {
@@ -197,25 +201,25 @@ TEST_F(DrawingTest, RedrawClearsThenDrawsAxesMeshAndGridInOrder) {
   screen.setScreenWindow(0.0F, 0.0F, 639.0F, 479.0F);
   screen.setColour(4);
   screen.drawLine(500, 379, 600, 379);  // pixel row 100
-  applyView(state.views[0], screen);
+  applyView(view, screen);
   screen.drawLine(-0.9, 0.8, 0.9, 0.8);
   screen.setColour(15);
 
   // Every node at Q except node (1, 0, 0) at R: the sheets draw the segment Q-R only.
   const Point3 q{-0.8F, 0.5F, 0.0F}, r{-0.4F, 0.5F, 0.0F};
-  state.grid.nodes.fill(q);
-  node(state.grid, 1, 0, 0) = r;
-  state.mesh[0] = Point3{0.9F, 0.9F, 0.0F};  // element 0 holds no vertex
+  grid.nodes.fill(q);
+  node(grid, 1, 0, 0) = r;
+  mesh[0] = Point3{0.9F, 0.9F, 0.0F};  // element 0 holds no vertex
   // Triangle 1: one edge on the positive x axis; triangle 2: one edge on the grid line Q-R.
-  state.mesh[1] = Point3{0.1F, 0.0F, 0.0F};
-  state.mesh[2] = Point3{0.3F, 0.0F, 0.0F};
-  state.mesh[3] = Point3{0.2F, -0.3F, 0.4F};
-  state.mesh[4] = q;
-  state.mesh[5] = r;
-  state.mesh[6] = Point3{-0.9F, -0.95F, 0.0F};
-  state.mesh[7] = Point3{-0.2F, 0.6F, 0.0F};  // triangle 3, beyond the count: never drawn
-  state.triangleCount = 2;
-  redrawScene(screen, state, 2);
+  mesh[1] = Point3{0.1F, 0.0F, 0.0F};
+  mesh[2] = Point3{0.3F, 0.0F, 0.0F};
+  mesh[3] = Point3{0.2F, -0.3F, 0.4F};
+  mesh[4] = q;
+  mesh[5] = r;
+  mesh[6] = Point3{-0.9F, -0.95F, 0.0F};
+  mesh[7] = Point3{-0.2F, 0.6F, 0.0F};  // triangle 3, beyond the count: never drawn
+  triangleCount = 2;
+  redrawScene(screen, scene(), 2);
 
   EXPECT_EQ(screen.pixel(550, 100), 4);
   EXPECT_TRUE(coloursNear(-0.5, 0.8).empty());
@@ -227,21 +231,21 @@ TEST_F(DrawingTest, RedrawClearsThenDrawsAxesMeshAndGridInOrder) {
   EXPECT_TRUE(coloursNear(-0.2, 0.0).empty());
   // The mesh in grey, drawn over the axis and under the grid.
   EXPECT_EQ(coloursNear(0.2, 0.0), std::set<int>{7});
-  EXPECT_EQ(coloursNear(mid(state.mesh[2], state.mesh[3])), std::set<int>{7});
-  EXPECT_EQ(coloursNear(mid(state.mesh[3], state.mesh[1])), std::set<int>{7});
-  EXPECT_EQ(coloursNear(mid(state.mesh[5], state.mesh[6])), std::set<int>{7});
-  EXPECT_EQ(coloursNear(mid(state.mesh[6], state.mesh[4])), std::set<int>{7});
-  EXPECT_EQ(coloursNear(mid(state.mesh[4], state.mesh[5])), std::set<int>{15});
-  EXPECT_TRUE(coloursNear(mid(state.mesh[0], state.mesh[1])).empty());
-  EXPECT_TRUE(coloursNear(mid(state.mesh[7], state.mesh[8])).empty());
+  EXPECT_EQ(coloursNear(mid(mesh[2], mesh[3])), std::set<int>{7});
+  EXPECT_EQ(coloursNear(mid(mesh[3], mesh[1])), std::set<int>{7});
+  EXPECT_EQ(coloursNear(mid(mesh[5], mesh[6])), std::set<int>{7});
+  EXPECT_EQ(coloursNear(mid(mesh[6], mesh[4])), std::set<int>{7});
+  EXPECT_EQ(coloursNear(mid(mesh[4], mesh[5])), std::set<int>{15});
+  EXPECT_TRUE(coloursNear(mid(mesh[0], mesh[1])).empty());
+  EXPECT_TRUE(coloursNear(mid(mesh[7], mesh[8])).empty());
 }
 
 TEST_F(DrawingTest, NoTrianglesDrawNoMeshEdge) {
-  state.mesh[1] = Point3{-0.5F, -0.5F, 0.0F};
-  state.mesh[2] = Point3{0.5F, -0.5F, 0.0F};
-  state.mesh[3] = Point3{0.0F, -0.8F, 0.0F};
-  state.triangleCount = 0;
-  redrawScene(screen, state, 0);
+  mesh[1] = Point3{-0.5F, -0.5F, 0.0F};
+  mesh[2] = Point3{0.5F, -0.5F, 0.0F};
+  mesh[3] = Point3{0.0F, -0.8F, 0.0F};
+  triangleCount = 0;
+  redrawScene(screen, scene(), 0);
   EXPECT_EQ(countPixels(7), 0);
   EXPECT_EQ(coloursNear(0.4, 0.0), std::set<int>{15});  // the axes still
   EXPECT_EQ(screen.colour(), 15);                       // also when the grid style sets no colour
@@ -249,13 +253,12 @@ TEST_F(DrawingTest, NoTrianglesDrawNoMeshEdge) {
 
 // A negative Hmax turns all three axes toward the negative ends; the marker radius stays positive.
 TEST_F(DrawingTest, NegativeHmaxDrawsAxesTowardNegativeEnds) {
-  View& view = state.views[0];
   ASSERT_EQ(setWorldLimits(view, 1.0F, 1.0F, -1.0F, -1.0F), 1.0F);
   applyView(view, screen);
   setViewAngles(view, 0.4F, 0.4F, 0.0F);
-  state.editMode = EditMode::Node;
-  node(state.grid, 0, 0, 0) = Point3{-0.6F, -0.6F, 0.0F};
-  redrawScene(screen, state, 0);
+  selection.highlight = Highlight::Node;
+  node(grid, 0, 0, 0) = Point3{-0.6F, -0.6F, 0.0F};
+  redrawScene(screen, scene(), 0);
 
   // World +x, +y, +z are drawn toward (0.921, -0.152), (0, 0.921), (0.389, 0.359).
   const double dirs[3][2] = {{0.921, -0.152}, {0.0, 0.921}, {0.389, 0.359}};
@@ -264,22 +267,22 @@ TEST_F(DrawingTest, NegativeHmaxDrawsAxesTowardNegativeEnds) {
     EXPECT_EQ(coloursNear(-0.3 * d[0], -0.3 * d[1]), std::set<int>{15});
     EXPECT_TRUE(coloursNear(0.3 * d[0], 0.3 * d[1]).empty());
   }
-  const Point3 marker = projectPoint(view, node(state.grid, 0, 0, 0));
+  const Point3 marker = projectPoint(view, node(grid, 0, 0, 0));
   EXPECT_GT(countPixels(14), 0);
   EXPECT_TRUE(coloursNear(marker.x, marker.y, 3).count(14));
 }
 
 // The primitives draw (x, y, -z): in the view along Y, world +z lies to the right.
 TEST_F(DrawingTest, PrimitivesNegateZ) {
-  setViewAngles(state.views[0], 0.0F, degreesToRadians(90.0F), 0.0F);
-  drawLine3D(screen, state.views[0], Point3{0.0F, 0.0F, 0.2F}, Point3{0.0F, 0.0F, 0.6F});
+  setViewAngles(view, 0.0F, degreesToRadians(90.0F), 0.0F);
+  drawLine3D(screen, view, Point3{0.0F, 0.0F, 0.2F}, Point3{0.0F, 0.0F, 0.6F});
   EXPECT_EQ(coloursNear(0.4, 0.0), std::set<int>{15});
   EXPECT_TRUE(coloursNear(-0.4, 0.0).empty());
   EXPECT_TRUE(coloursNear(-0.1, 0.0).empty());
   EXPECT_TRUE(coloursNear(0.1, 0.0).empty());
 
   screen.setColour(14);
-  drawMarker(screen, state.views[0], 0.05F, Point3{0.0F, 0.5F, 0.5F});
+  drawMarker(screen, view, 0.05F, Point3{0.0F, 0.5F, 0.5F});
   // Radius 0.05 world units: 12 pixels around (0.5, 0.5).
   EXPECT_EQ(coloursNear(0.55, 0.5), std::set<int>{14});
   EXPECT_EQ(coloursNear(0.5, 0.45), std::set<int>{14});
@@ -288,11 +291,11 @@ TEST_F(DrawingTest, PrimitivesNegateZ) {
 }
 
 TEST_F(DrawingTest, ApplyViewMapsTheWindowOntoTheViewport) {
-  View view;
-  ASSERT_EQ(setWorldLimits(view, 0.0F, 0.0F, 10.0F, 5.0F), 1.0F);
-  ASSERT_EQ(setViewport(view, 100, 50, 299, 249), 1.0F);
-  ASSERT_EQ(setWorldLimits(view, 3.0F, 3.0F, 3.0F, 8.0F), 0.0F);  // refused: the old window stays
-  applyView(view, screen);
+  View other;
+  ASSERT_EQ(setWorldLimits(other, 0.0F, 0.0F, 10.0F, 5.0F), 1.0F);
+  ASSERT_EQ(setViewport(other, 100, 50, 299, 249), 1.0F);
+  ASSERT_EQ(setWorldLimits(other, 3.0F, 3.0F, 3.0F, 8.0F), 0.0F);  // refused: the old window stays
+  applyView(other, screen);
   screen.setColour(12);
   screen.drawLine(-5.0, 2.5, 15.0, 2.5);  // clipped at the viewport edges
   screen.drawLine(0.0, 0.0, 0.0, 0.0);    // bottom left corner

@@ -7,8 +7,7 @@
 
 #include "geometry/point3.h"
 
-inline constexpr int meshLastIndex = 5000;    // highest element of the array
-inline constexpr int maxTriangles = 1666;     // 3 x 1666 = 4998 live vertices at most
-inline constexpr int maxFileVertices = 4998;  // the most vertices a RAW file may hold
+inline constexpr int meshLastIndex = 5000;  // highest element of the array
+inline constexpr int maxTriangles = 1666;   // 3 x 1666 = 4998 live vertices at most
 
 using Mesh = std::array<Point3, meshLastIndex + 1>;

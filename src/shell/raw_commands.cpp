@@ -2,7 +2,7 @@
 // counter around the RAW format (raw_format.h) and the file layer
 // (text_file.h). A load is read whole into a scratch mesh and committed only
 // when it succeeded; a save replaces the file only when every byte is written.
-#include "meshio/raw_commands.h"
+#include "shell/raw_commands.h"
 
 #include <memory>
 

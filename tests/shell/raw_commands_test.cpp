@@ -1,7 +1,7 @@
 // The load and save commands on an in-memory screen: prompts, the Info line,
 // the progress counter, what a load commits, what a save writes, and that
 // every failure leaves the state (and, for a save, the file on disk) unchanged.
-#include "meshio/raw_commands.h"
+#include "shell/raw_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
+#include "meshio/meshio_test_support.h"
 #include "meshio/raw_format.h"
-#include "meshio_test_support.h"
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
 #include "screen/number_text.h"

@@ -1,0 +1,34 @@
+#include "shell/zoom_commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "screen/number_text.h"
+#include "screen/screen.h"
+#include "shell/menu_panel.h"
+#include "shell/modeller_state.h"
+#include "view/view.h"
+#include "view/zoom.h"
+
+namespace {
+
+void zoom(ModellerState& state, Screen& screen, ZoomDirection direction) {
+  screen.moveCursor(28, 1);
+  // Both commands ask with the same text.
+  const std::string answer = screen.promptText("Enter ZoomIn factor [2]");
+  const std::string_view text = answer.empty() ? std::string_view("2") : std::string_view(answer);
+  const double factor = numberValue(text).value;
+  if (factor == 0.0) return;
+
+  View& view = state.views[0];
+  // A refused window keeps the old limits, which are applied and printed.
+  zoomWorldWindow(view, direction, factor);
+  applyView(view, screen);
+  writeWorldLimits(view, screen);
+}
+
+}  // namespace
+
+void zoomIn(ModellerState& state, Screen& screen) { zoom(state, screen, ZoomDirection::In); }
+
+void zoomOut(ModellerState& state, Screen& screen) { zoom(state, screen, ZoomDirection::Out); }
