@@ -1,6 +1,9 @@
 // Speed of the full redraw: a full mesh of 1666 triangles and the full control
 // lattice (style 3, 144 lines) in the oblique view, drawn through a Screen on
 // the in-memory backend. Every command that changes the scene ends in one.
+// And the whole F command on that scene: the deformation of 4998 vertices, the
+// progress counter written for each and the redraw, with the program's
+// deferred text painting and with glyphs painted as they are written.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +12,7 @@
 #include "deform/control_grid.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "shell/editing_commands.h"
 #include "shell/modeller_state.h"
 #include "shell/redraw.h"
 #include "view/scene_drawing.h"
@@ -62,6 +66,36 @@ void BM_RedrawScene(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * (3 * maxTriangles + 144 + 3));  // lines a redraw
 }
 BENCHMARK(BM_RedrawScene);
+
+// Each iteration deforms a fresh copy of the mesh (the copy, 60 kB, is timed too).
+void deformCommandBenchmark(benchmark::State& bench, TextPainting painting) {
+  MemoryBackend backend({});
+  Screen screen(backend, painting);
+  screen.setGraphicsMode();
+  const std::unique_ptr<ModellerState> state = fullScene();
+  state->grid.gridScale = {1.0F, 1.0F, 1.0F};
+  state->grid.frozenGridScale = {1.0F, 1.0F, 1.0F};
+  applyView(state->views[0], screen);
+  const Mesh original = state->mesh;
+  for (auto _ : bench) {
+    state->mesh = original;
+    deformMeshCommand(*state, screen);
+    benchmark::DoNotOptimize(screen.frame().pixels.data());
+  }
+  if (backend.progressCount() != static_cast<int>(bench.iterations()) * 3 * maxTriangles) {
+    bench.SkipWithError("not every vertex was inside the deformation box");
+  }
+}
+
+void BM_DeformCommand(benchmark::State& bench) {
+  deformCommandBenchmark(bench, TextPainting::Deferred);
+}
+BENCHMARK(BM_DeformCommand)->Unit(benchmark::kMicrosecond);
+
+void BM_DeformCommandImmediateText(benchmark::State& bench) {
+  deformCommandBenchmark(bench, TextPainting::Immediate);
+}
+BENCHMARK(BM_DeformCommandImmediateText)->Unit(benchmark::kMicrosecond);
 
 void BM_ProjectPoint(benchmark::State& bench) {
   View view;

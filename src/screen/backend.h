@@ -15,6 +15,16 @@ struct Frame {
   std::array<std::uint8_t, width * height> pixels{};
 };
 
+// The frame as it stands, brought up to date when asked for. Progress reports
+// hand one over, so that a backend pays for a frame only when it shows one.
+class FrameSource {
+ public:
+  virtual const Frame& currentFrame() = 0;
+
+ protected:
+  ~FrameSource() = default;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -23,8 +33,9 @@ class Backend {
   virtual void present(const Frame& frame) = 0;
 
   // Called during long work each time the frame changed (a progress counter);
-  // a window may show it, at most about 60 times a second, and pump its events.
-  virtual void progress(const Frame& frame) = 0;
+  // a window may show it (frame.currentFrame()), at most about 60 times a
+  // second, and pump its events.
+  virtual void progress(FrameSource& frame) = 0;
 
   // The next waiting key press, at once: empty when none waits; otherwise one
   // character, or a zero byte followed by the PC scan code for an extended key.

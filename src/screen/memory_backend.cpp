@@ -9,7 +9,7 @@ MemoryBackend::MemoryBackend(std::vector<std::string> keys, std::ostream* bellOu
 
 void MemoryBackend::present(const Frame& /*frame*/) { ++presents_; }
 
-void MemoryBackend::progress(const Frame& /*frame*/) { ++progresses_; }
+void MemoryBackend::progress(FrameSource& /*frame*/) { ++progresses_; }
 
 std::string MemoryBackend::takeKey() {
   if (next_ >= keys_.size()) return {};

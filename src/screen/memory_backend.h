@@ -17,9 +17,9 @@ class MemoryBackend : public Backend {
   explicit MemoryBackend(std::vector<std::string> keys, std::ostream* bellOut = nullptr);
 
   void present(const Frame& frame) override;
-  void progress(const Frame& frame) override;
-  std::string takeKey() override;  // the next key of the list; empty once it is used up
-  bool waitForKey() override;      // true while keys remain; false: the input has ended
+  void progress(FrameSource& frame) override;  // counted; the frame is not made
+  std::string takeKey() override;              // the next key of the list; empty once it is used up
+  bool waitForKey() override;                  // true while keys remain; false: the input has ended
   void bell() override;
   bool takeCloseRequest() override;  // never: there is no window to close
 

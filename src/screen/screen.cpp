@@ -52,9 +52,15 @@ bool onlyBlanks(std::string_view s) {
 
 }  // namespace
 
-Screen::Screen(Backend& backend) : backend_(backend) { cells_.fill(' '); }
+Screen::Screen(Backend& backend, TextPainting painting) : backend_(backend), painting_(painting) {
+  cells_.fill(' ');
+  writtenInk_.fill(notWritten);
+}
 
 void Screen::setGraphicsMode() {
+  // The whole frame becomes 0: glyphs not yet painted would be painted over.
+  for (int i = 0; i < writtenCount_; ++i) writtenInk_[writtenCells_[i]] = notWritten;
+  writtenCount_ = 0;
   frame_.pixels.fill(0);
   cells_.fill(' ');
   vx1_ = 0;
@@ -111,6 +117,7 @@ void Screen::putPixel(int x, int y) {
 }
 
 void Screen::drawLine(double x1, double y1, double x2, double y2) {
+  paintWrittenCells();
   // The pixels of the viewport cover [vx1 - 0.5, vx2 + 0.5) across and the same down.
   const double below = -std::numeric_limits<double>::infinity();
   const ClipRect rect{vx1_ - 0.5, vy1_ - 0.5, std::nextafter(vx2_ + 0.5, below),
@@ -150,6 +157,7 @@ void Screen::drawLine(double x1, double y1, double x2, double y2) {
 }
 
 void Screen::drawCircle(double cx, double cy, double radius) {
+  paintWrittenCells();
   const double px = pixelX(cx);
   const double py = pixelY(cy);
   const double scale = hasWindow_ ? (vx2_ - vx1_ + 1) / std::abs(hhi_ - hlo_) : 1.0;
@@ -216,6 +224,7 @@ void Screen::drawCircle(double cx, double cy, double radius) {
 }
 
 void Screen::clearViewport() {
+  paintWrittenCells();
   for (int y = vy1_; y <= vy2_; ++y) {
     std::uint8_t* line = frame_.pixels.data() + static_cast<std::size_t>(y) * width;
     std::fill(line + vx1_, line + vx2_ + 1, std::uint8_t{0});
@@ -243,20 +252,39 @@ int Screen::cursorRow() const { return row_; }
 int Screen::cursorColumn() const { return column_; }
 
 void Screen::paintCell(int row, int column, char c) {
-  const std::uint8_t* bits = glyphBits(static_cast<unsigned char>(c));
-  const int left = (column - 1) * cellWidth;
-  const int top = (row - 1) * cellHeight;
-  const auto ink = static_cast<std::uint8_t>(colour_);
-  for (int dy = 0; dy < cellHeight; ++dy) {
-    std::uint8_t* line = frame_.pixels.data() + static_cast<std::size_t>(top + dy) * width + left;
-    for (int dx = 0; dx < cellWidth; ++dx) {
-      line[dx] = (bits[dy] >> (7 - dx)) & 1U ? ink : std::uint8_t{0};
+  const auto cell = static_cast<std::size_t>((row - 1) * columns + column - 1);
+  cells_[cell] = c;
+  if (writtenInk_[cell] == notWritten)
+    writtenCells_[writtenCount_++] = static_cast<std::uint16_t>(cell);
+  writtenInk_[cell] = static_cast<std::uint8_t>(colour_);
+  if (painting_ == TextPainting::Immediate) paintWrittenCells();
+}
+
+void Screen::paintWrittenCells() const {
+  for (int i = 0; i < writtenCount_; ++i) {
+    const std::size_t cell = writtenCells_[i];
+    const std::uint8_t* bits = glyphBits(static_cast<unsigned char>(cells_[cell]));
+    const std::size_t left = cell % columns * cellWidth;
+    const std::size_t top = cell / columns * cellHeight;
+    const std::uint8_t ink = writtenInk_[cell];
+    writtenInk_[cell] = notWritten;
+    for (int dy = 0; dy < cellHeight; ++dy) {
+      std::uint8_t* line = frame_.pixels.data() + (top + dy) * width + left;
+      for (int dx = 0; dx < cellWidth; ++dx) {
+        line[dx] = (bits[dy] >> (7 - dx)) & 1U ? ink : std::uint8_t{0};
+      }
     }
   }
-  cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)] = c;
+  writtenCount_ = 0;
+}
+
+const Frame& Screen::currentFrame() {
+  paintWrittenCells();
+  return frame_;
 }
 
 void Screen::scrollUp() {
+  paintWrittenCells();
   // Pixel rows 16..463 move up by one text row; 448..463 become 0.
   const std::size_t rowBytes = static_cast<std::size_t>(width) * cellHeight;
   std::uint8_t* base = frame_.pixels.data();
@@ -288,7 +316,7 @@ void Screen::printItem(std::string_view text, bool lineEnd) {
   }
   if (lineEnd) {
     newLine();
-    backend_.progress(frame_);
+    backend_.progress(*this);
   }
 }
 
@@ -321,7 +349,7 @@ std::string Screen::readAnswer() {
   std::string answer;
   echoCount_ = 0;
   for (;;) {
-    backend_.present(frame_);
+    backend_.present(currentFrame());
     if (!backend_.waitForKey()) throw InputEnded{};
     const std::string key = backend_.takeKey();
     if (key.empty()) {
@@ -345,7 +373,7 @@ std::string Screen::readAnswer() {
     echoChar(c);
   }
   newLine();
-  backend_.progress(frame_);
+  backend_.progress(*this);
   return answer;
 }
 
@@ -399,7 +427,7 @@ std::string Screen::pollKey() { return backend_.takeKey(); }
 
 void Screen::waitForKey() {
   if (pendingClose_) return;
-  backend_.present(frame_);
+  backend_.present(currentFrame());
   if (!backend_.waitForKey()) throw InputEnded{};
 }
 
@@ -419,10 +447,14 @@ bool Screen::programEnded() const { return ended_; }
 
 void Screen::failProgram(std::string message) { throw ProgramFailure{std::move(message)}; }
 
-const Frame& Screen::frame() const { return frame_; }
+const Frame& Screen::frame() const {
+  paintWrittenCells();
+  return frame_;
+}
 
 int Screen::pixel(int x, int y) const {
   assert(x >= 0 && x < width && y >= 0 && y < height && "a screen pixel is 0..639, 0..479");
+  paintWrittenCells();
   return frame_.pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
 }
 

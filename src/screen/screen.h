@@ -31,14 +31,22 @@ struct ProgramFailure {
   std::string message;
 };
 
-class Screen {
+// How text output reaches the frame's pixels. Deferred (the program's way):
+// a write only records the cell (its character and colour), and the glyphs
+// are painted when anything reads the frame or draws on it, so a cell
+// overwritten many times in between (a progress counter) is painted once.
+// Immediate paints each glyph as it is written: the straightforward way, which
+// the tests hold the deferred one to, frame for frame.
+enum class TextPainting { Deferred, Immediate };
+
+class Screen : private FrameSource {
  public:
   static constexpr int width = Frame::width;    // pixels
   static constexpr int height = Frame::height;  // pixels
   static constexpr int columns = 80;            // text columns 1..80
   static constexpr int rows = 30;               // text rows 1..30
 
-  explicit Screen(Backend& backend);
+  explicit Screen(Backend& backend, TextPainting painting = TextPainting::Deferred);
 
   // 640 x 480, colours 0..15, viewport = whole screen, no world window
   // (pixel coordinates), frame and text grid cleared, cursor at (1, 1), colour 15.
@@ -93,7 +101,7 @@ class Screen {
   bool programEnded() const;
   [[noreturn]] void failProgram(std::string message);  // throws ProgramFailure
 
-  const Frame& frame() const;
+  const Frame& frame() const;                // with every written cell painted
   int pixel(int x, int y) const;             // screen pixel, 0..639, 0..479
   char textCell(int row, int column) const;  // ' ' where nothing stands
   // The text grid as 30 lines of exactly 80 characters, each ended by LF.
@@ -104,7 +112,14 @@ class Screen {
   double pixelX(double x) const;
   double pixelY(double y) const;
   void putPixel(int x, int y);  // the one clipped pixel write: inside the viewport only
-  void paintCell(int row, int column, char c);  // glyph in the colour on 0, not clipped
+  // Writes c to the cell; its glyph, in the colour on 0 and not clipped, is
+  // painted by paintWrittenCells.
+  void paintCell(int row, int column, char c);
+  // Paints the glyphs of the cells written since the last call, each once, in
+  // the colour it was last written in. Called before anything reads or
+  // changes the frame's pixels.
+  void paintWrittenCells() const;
+  const Frame& currentFrame() override;
   void newLine();  // column 1 of the next row; scrolls rows 1..29 at row 29
   void scrollUp();
   void echoChar(char c);
@@ -112,9 +127,18 @@ class Screen {
   // One line of keys up to Enter, echoed; at most 255 characters.
   std::string readAnswer();
 
+  static constexpr int cellCount = columns * rows;
+  static constexpr std::uint8_t notWritten = 0xFF;  // writtenInk_ of a cell painted already
+
   Backend& backend_;
-  Frame frame_;
-  std::array<char, columns * rows> cells_{};                    // row-major, row 1 first
+  TextPainting painting_;
+  // The frame and the cells written but not yet painted into it: a cache that
+  // const readers bring up to date.
+  mutable Frame frame_;
+  mutable std::array<std::uint8_t, cellCount> writtenInk_;       // colour, or notWritten
+  mutable std::array<std::uint16_t, cellCount> writtenCells_{};  // cell indices, in writing order
+  mutable int writtenCount_ = 0;
+  std::array<char, cellCount> cells_{};                         // row-major, row 1 first
   int vx1_ = 0, vy1_ = 0, vx2_ = width - 1, vy2_ = height - 1;  // viewport, inclusive
   bool hasWindow_ = false;
   double hlo_ = 0.0, vlo_ = 0.0, hhi_ = 1.0, vhi_ = 1.0;  // world window, ordered

@@ -212,9 +212,12 @@ class SdlBackend final : public Backend {
     lastPresent_ = SDL_GetTicks64();
   }
 
-  void progress(const Frame& frame) override {
+  // Events are pumped and the frame shown once an interval has passed since
+  // the last time: a progress counter reports far more often than that.
+  void progress(FrameSource& frame) override {
+    if (SDL_GetTicks64() - lastPresent_ < progressInterval) return;
     pumpEvents();
-    if (SDL_GetTicks64() - lastPresent_ >= progressInterval) present(frame);
+    present(frame.currentFrame());
   }
 
   std::string takeKey() override {

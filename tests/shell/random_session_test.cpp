@@ -6,9 +6,12 @@
 // mesh the session left must keep its triangle count and print forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/number_text.h"
@@ -117,11 +120,15 @@ std::string randomScript(std::mt19937& random, int pieces) {
 }
 
 // Two small mesh files: five triangles in the unit box, and coordinates near the float limit.
+std::vector<std::pair<std::string, std::string>> fixtureFiles() {
+  return {{"m",
+           "0 0 0 1 0 0 0 1 0\r\n0 0 0 0 1 0 0 0 1\r\n0 0 0 0 0 1 1 0 0\r\n"
+           "1 0 0 0 1 0 0 0 1\r\n.5 .5 .5 -.5 .25 0 .25 -.5 .75\r\n"},
+          {"h", "3.4E+38 -3.4E+38 1E+38 -1E+38 3.4E+38 0 1 2 3\r\n-3.4E+38 1E-38 -1E-45\r\n"}};
+}
+
 void writeFixtures(const ScratchFolder& folder) {
-  folder.write("m",
-               "0 0 0 1 0 0 0 1 0\r\n0 0 0 0 1 0 0 0 1\r\n0 0 0 0 0 1 1 0 0\r\n"
-               "1 0 0 0 1 0 0 0 1\r\n.5 .5 .5 -.5 .25 0 .25 -.5 .75\r\n");
-  folder.write("h", "3.4E+38 -3.4E+38 1E+38 -1E+38 3.4E+38 0 1 2 3\r\n-3.4E+38 1E-38 -1E-45\r\n");
+  for (const auto& [name, bytes] : fixtureFiles()) folder.write(name, bytes);
 }
 
 // The float a coordinate's print form reads back as.
@@ -175,6 +182,118 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
     }
   }
   EXPECT_GT(totalChecks, sessions * piecesPerSession);
+}
+
+// The in-memory backend that also keeps a digest of every frame it is shown,
+// and at every readEvery-th progress report (0: none) of the frame as it stands.
+class FrameDigestBackend final : public Backend {
+ public:
+  FrameDigestBackend(std::vector<std::string> keys, int readEvery)
+      : inner_(std::move(keys)), readEvery_(readEvery) {}
+  void present(const Frame& frame) override {
+    digests.push_back(digest(frame));
+    inner_.present(frame);
+  }
+  void progress(FrameSource& frame) override {
+    ++reports_;
+    if (readEvery_ > 0 && reports_ % readEvery_ == 0)
+      digests.push_back(digest(frame.currentFrame()));
+    inner_.progress(frame);
+  }
+  std::string takeKey() override { return inner_.takeKey(); }
+  bool waitForKey() override { return inner_.waitForKey(); }
+  void bell() override { inner_.bell(); }
+  bool takeCloseRequest() override { return inner_.takeCloseRequest(); }
+  std::vector<std::uint64_t> digests;
+  long reports() const { return reports_; }
+
+ private:
+  static std::uint64_t digest(const Frame& frame) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t at = 0; at < frame.pixels.size(); at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, frame.pixels.data() + at, 8);
+      hash = (hash ^ word) * 1099511628211ULL;
+    }
+    return hash;
+  }
+  MemoryBackend inner_;
+  int readEvery_;
+  long reports_ = 0;
+};
+
+// What a whole session showed: the digests, and the last frame and text grid.
+struct ShownSession {
+  std::vector<std::uint64_t> digests;
+  Frame last;
+  std::string grid;
+  long progressReports = 0;
+};
+
+// The session runs in a fresh folder holding `files` (name, bytes): what one
+// run saves is not there for the next.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+ShownSession showSession(const std::string& script, const Files& files, TextPainting painting,
+                         int readEvery) {
+  ScratchFolder folder;
+  for (const auto& [name, bytes] : files) folder.write(name, bytes);
+  FrameDigestBackend backend(parseKeyScript(script).keys, readEvery);
+  Screen screen(backend, painting);
+  ModellerState state = createModellerState();
+  try {
+    runModeller(state, screen);
+  } catch (const InputEnded&) {
+    // the keys ran out
+  }
+  return {backend.digests, screen.frame(), screen.textGrid(), backend.reports()};
+}
+
+// Returns the number of progress reports of the deferred run.
+long expectSameShow(const std::string& script, const Files& files, int readEvery) {
+  const ShownSession deferred = showSession(script, files, TextPainting::Deferred, readEvery);
+  const ShownSession immediate = showSession(script, files, TextPainting::Immediate, readEvery);
+  EXPECT_EQ(deferred.digests.size(), immediate.digests.size());
+  for (std::size_t k = 0; k < std::min(deferred.digests.size(), immediate.digests.size()); ++k) {
+    if (deferred.digests[k] != immediate.digests[k]) {
+      ADD_FAILURE() << "frame " << k << " of " << deferred.digests.size() << " differs";
+      break;
+    }
+  }
+  EXPECT_EQ(deferred.last.pixels, immediate.last.pixels);
+  EXPECT_EQ(deferred.grid, immediate.grid);
+  return deferred.progressReports;
+}
+
+TEST(RandomSessionTest, DeferredTextPaintingShowsTheFramesOfImmediatePainting) {
+  for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string script = randomScript(random, 300);
+    for (const int readEvery : {0, 1, 7}) {
+      SCOPED_TRACE("frame read at every " + std::to_string(readEvery) + "th progress report");
+      expectSameShow(script, fixtureFiles(), readEvery);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(RandomSessionTest, DeformationSessionOnAFullMeshShowsTheFramesOfImmediatePainting) {
+  std::string full;
+  std::mt19937 random(1666);
+  std::uniform_real_distribution<float> inBox(-1.0F, 1.0F);
+  for (int t = 1; t <= 1666; ++t) {
+    for (int k = 0; k < 9; ++k) full += formatFloat(inBox(random)) + " ";
+    full += "\r\n";
+  }
+  // Load, edit a node and a patch, deform twice with the views in between,
+  // save (its counter too), rotate the object and deform again.
+  const std::string script = "lfull.raw\rN3\r3\r3\rTx\r.5\rP1\rSy\r1.3\rFiFoFsout.raw\rORz\r30\rF";
+  for (const int readEvery : {0, 1, 997}) {
+    SCOPED_TRACE("frame read at every " + std::to_string(readEvery) + "th progress report");
+    // At least the first F over all 4998 vertices and the save's 1666 lines were counted.
+    EXPECT_GE(expectSameShow(script, {{"full.raw", full}}, readEvery), 4998 + 1666);
+  }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ class InvariantCheckingBackend final : public Backend {
   void watchScreen(const Screen& screen) { screen_ = &screen; }
 
   void present(const Frame& frame) override { inner_.present(frame); }
-  void progress(const Frame& frame) override { inner_.progress(frame); }
+  void progress(FrameSource& frame) override { inner_.progress(frame); }
   std::string takeKey() override {
     check();
     std::string key = inner_.takeKey();
