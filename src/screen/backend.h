@@ -1,7 +1,7 @@
 // What a platform must supply to the screen services: present a frame,
 // deliver keys, wait for a key without spinning, sound the bell, and report a
-// request to close. The in-memory backend (key scripts, PNG) and the window
-// backend both implement this and nothing more.
+// request to close and a file dropped on the window. The in-memory backend (key scripts, PNG) and
+// the window backend both implement this and nothing more.
 #pragma once
 
 #include <array>
@@ -41,7 +41,8 @@ class Backend {
   // character, or a zero byte followed by the PC scan code for an extended key.
   virtual std::string takeKey() = 0;
 
-  // Blocks (without spinning) until a key waits or a close is requested.
+  // Blocks (without spinning) until a key waits, a close is requested or a
+  // dropped file waits.
   // Returns false when no key will ever come again (the input has ended).
   virtual bool waitForKey() = 0;
 
@@ -50,4 +51,8 @@ class Backend {
 
   // True once for each request to close the program (a window's close button).
   virtual bool takeCloseRequest() = 0;
+
+  // The path of a file dropped on the window, once for each drop, oldest
+  // first; empty when none waits. A platform without drops keeps this one.
+  virtual std::string takeDroppedFile() { return {}; }
 };

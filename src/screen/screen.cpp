@@ -351,6 +351,9 @@ std::string Screen::readAnswer() {
   for (;;) {
     backend_.present(currentFrame());
     if (!backend_.waitForKey()) throw InputEnded{};
+    // Files dropped while the prompt waits are not taken.
+    while (!backend_.takeDroppedFile().empty()) {
+    }
     const std::string key = backend_.takeKey();
     if (key.empty()) {
       // A close request while the prompt waits is kept for the command loop.
@@ -438,6 +441,8 @@ bool Screen::takeCloseRequest() {
   }
   return backend_.takeCloseRequest();
 }
+
+std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }
 
 void Screen::beep() { backend_.bell(); }
 

@@ -91,10 +91,13 @@ class Screen : private FrameSource {
   // byte and the scan code of an extended key. No echo.
   std::string pollKey();
   // Presents the frame and blocks until pollKey has a key (or a close request
-  // is pending); throws InputEnded when no key will ever come.
+  // is pending, or a dropped file waits); throws InputEnded when no key will ever come.
   void waitForKey();
   // True once for each request to close the program.
   bool takeCloseRequest();
+  // The path of a file dropped on the window while no prompt was open, once;
+  // empty when none waits. Files dropped while a prompt waits are ignored.
+  std::string takeDroppedFile();
 
   void beep();
   void endProgram();  // marks the program as ended (exit code 0)

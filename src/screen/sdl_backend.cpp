@@ -1,7 +1,8 @@
 // The window backend on SDL2: a streaming texture of the frame drawn at the
 // largest whole scale that fits the window, a queue of keys filled from SDL's
 // text input and key events, a blocking wait on SDL's event queue, a square
-// tone queued on the audio device for the bell, and SDL_QUIT as a close request.
+// tone queued on the audio device for the bell, SDL_QUIT as a close request and
+// SDL_DROPFILE as a dropped file.
 #include "screen/sdl_backend.h"
 
 #include <SDL.h>
@@ -230,7 +231,7 @@ class SdlBackend final : public Backend {
 
   bool waitForKey() override {
     pumpEvents();
-    while (keys_.empty() && !closeRequested_) {
+    while (keys_.empty() && !closeRequested_ && droppedFiles_.empty()) {
       SDL_Event event;
       if (SDL_WaitEvent(&event) == 0) {
         SDL_Delay(10);  // the wait failed: try again later rather than spin
@@ -254,6 +255,14 @@ class SdlBackend final : public Backend {
     const bool requested = closeRequested_;
     closeRequested_ = false;
     return requested;
+  }
+
+  std::string takeDroppedFile() override {
+    pumpEvents();
+    if (droppedFiles_.empty()) return {};
+    std::string path = std::move(droppedFiles_.front());
+    droppedFiles_.pop_front();
+    return path;
   }
 
  private:
@@ -328,6 +337,12 @@ class SdlBackend final : public Backend {
       case SDL_QUIT:
         closeRequested_ = true;
         break;
+      case SDL_DROPFILE:
+        if (event.drop.file != nullptr) {
+          if (droppedFiles_.size() < keyQueueLimit) droppedFiles_.emplace_back(event.drop.file);
+          SDL_free(event.drop.file);
+        }
+        break;
       case SDL_KEYDOWN: {
         const SDL_Keysym& key = event.key.keysym;
         const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
@@ -381,7 +396,8 @@ class SdlBackend final : public Backend {
   bool needsRender_ = false;
   std::deque<std::string> keys_;
   bool closeRequested_ = false;
-  SDL_AudioDeviceID audio_ = 0;  // 0 while no device is open
+  std::deque<std::string> droppedFiles_;  // paths, oldest first
+  SDL_AudioDeviceID audio_ = 0;           // 0 while no device is open
   std::vector<std::int16_t> tone_;
 };
 

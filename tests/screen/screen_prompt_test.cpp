@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen_test_support.h"
+#include "support/dropping_backend.h"
 
 namespace {
 
@@ -186,3 +187,17 @@ TEST(ScreenKeys, PollWaitBeepAndEnd) {
 }
 
 }  // namespace
+
+// A file dropped while a prompt waits is not taken, then or later; one
+// dropped after the answer waits for the command loop.
+TEST(ScreenPrompt, FilesDroppedDuringAPromptAreIgnored) {
+  DroppingBackend backend(parseKeyScript("ab\rc").keys,
+                          {{0, "before.raw"}, {1, "during.raw"}, {3, "after.raw"}});
+  Screen screen(backend);
+  screen.setGraphicsMode();
+  EXPECT_EQ(screen.promptText("Name"), "ab");
+  EXPECT_EQ(screen.takeDroppedFile(), "after.raw");
+  EXPECT_EQ(screen.takeDroppedFile(), "");
+  EXPECT_EQ(backend.dropsLeft(), 0U);
+  EXPECT_EQ(screen.pollKey(), "c");
+}
