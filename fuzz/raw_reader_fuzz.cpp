@@ -14,6 +14,7 @@
 
 #include "geometry/mesh.h"
 #include "meshio/raw_format.h"
+#include "support/float_bits.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ void fail(const char* what) {
   std::fprintf(stderr, "RAW reader: %s\n", what);
   std::abort();
 }
-
-bool finite(const Point3& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-bool sameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool near(float read, float written) {
   const double error = std::fabs(static_cast<double>(read) - written);
@@ -48,7 +43,7 @@ void checkGoodRead(const RawMeshRead& read) {
   Point3 hi = read.vertices[1];
   for (int k = 1; k <= count; ++k) {
     const Point3& v = read.vertices[static_cast<std::size_t>(k)];
-    if (!finite(v)) fail("a vertex is not finite");
+    if (!isFinitePoint(v)) fail("a vertex is not finite");
     lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
     hi = {std::fmax(hi.x, v.x), std::fmax(hi.y, v.y), std::fmax(hi.z, v.z)};
   }
@@ -56,7 +51,7 @@ void checkGoodRead(const RawMeshRead& read) {
       hi.x != read.largest.x || hi.y != read.largest.y || hi.z != read.largest.z) {
     fail("the bounding box is not that of the vertices");
   }
-  if (!finite(read.centre)) fail("the centre is not finite");
+  if (!isFinitePoint(read.centre)) fail("the centre is not finite");
   if (!(lo.x <= read.centre.x && read.centre.x <= hi.x && lo.y <= read.centre.y &&
         read.centre.y <= hi.y && lo.z <= read.centre.z && read.centre.z <= hi.z)) {
     fail("the centre lies outside the bounding box");

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "deform_test_support.h"
 #include "geometry/point_transforms.h"
+#include "support/point_checks.h"
 
 namespace {
 

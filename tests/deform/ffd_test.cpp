@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "deform_test_support.h"
+#include "support/point_checks.h"
 
 namespace {
 
@@ -67,12 +67,6 @@ ReferenceResult straightforwardInChunks(const ControlGrid& grid, Point3 centre,
                         mesh.begin() + 1 + static_cast<std::ptrdiff_t>(count));
   }
   return out;
-}
-
-void expectSameBits(Point3 actual, Point3 expected) {
-  EXPECT_EQ(floatBits(actual.x), floatBits(expected.x));
-  EXPECT_EQ(floatBits(actual.y), floatBits(expected.y));
-  EXPECT_EQ(floatBits(actual.z), floatBits(expected.z));
 }
 
 TEST(Bernstein3, ExactValues) {
@@ -179,7 +173,8 @@ TEST(DeformMesh, FlatBoxSideLeavesItsVerticesUnchanged) {
   const std::vector<Point3> vertices = {
       {0.0F, 0.5F, 0.0F}, {0.1F, 0.0F, 0.0F}, {-0.0F, 0.0F, 1.0F}};
   const Deformed result = deformInMesh(grid, {}, vertices);
-  for (std::size_t n = 0; n < vertices.size(); ++n) expectSameBits(result.mesh[n + 1], vertices[n]);
+  for (std::size_t n = 0; n < vertices.size(); ++n)
+    EXPECT_TRUE(bitsEqual(result.mesh[n + 1], vertices[n]));
   EXPECT_EQ(result.progress, (std::vector<int>{1, 3}));
 }
 
@@ -210,7 +205,7 @@ TEST(DeformPoint, MatchesTheStraightforwardEvaluationBitForBit) {
       const float u = draw();
       SCOPED_TRACE("s " + std::to_string(s) + " t " + std::to_string(t) + " u " +
                    std::to_string(u));
-      expectSameBits(deformPoint(grid, s, t, u), deformPointStraightforward(grid, s, t, u));
+      EXPECT_TRUE(bitsEqual(deformPoint(grid, s, t, u), deformPointStraightforward(grid, s, t, u)));
     }
   }
 }
@@ -264,7 +259,7 @@ TEST(DeformMesh, MatchesTheStraightforwardDeformationBitForBit) {
     }
     for (std::size_t n = 0; n < fast.size(); ++n) {
       SCOPED_TRACE("vertex " + std::to_string(n));
-      expectSameBits(fast[n], reference[n]);
+      EXPECT_TRUE(bitsEqual(fast[n], reference[n]));
     }
   }
 }
@@ -300,7 +295,7 @@ TEST(DeformVertices, MatchesTheStraightforwardDeformationForAnyCount) {
     EXPECT_LT(reference.inside, vertices.size());
     for (std::size_t n = 0; n < fast.size(); ++n) {
       SCOPED_TRACE("vertex " + std::to_string(n));
-      expectSameBits(fast[n], reference.vertices[n]);
+      EXPECT_TRUE(bitsEqual(fast[n], reference.vertices[n]));
     }
   }
   std::vector<Point3> none;
@@ -337,7 +332,7 @@ TEST(DeformMesh, UneditedGridPropertyOnSeededMeshes) {
         EXPECT_NEAR(out.y, expected(v.y, scale.y), 1e-6);
         EXPECT_NEAR(out.z, expected(v.z, scale.z), 1e-6);
       } else {
-        expectSameBits(out, v);
+        EXPECT_TRUE(bitsEqual(out, v));
       }
     }
     EXPECT_EQ(result.progress.size(), inside);

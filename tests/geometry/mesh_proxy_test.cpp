@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "support/generated_mesh.h"
+#include "support/point_checks.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "support/point_checks.h"
+
 namespace {
 
 TEST(FitToUnitBox, CentreAndLargestHalfExtent) {

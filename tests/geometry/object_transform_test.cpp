@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,17 +13,12 @@
 #include <vector>
 
 #include "geometry/point_transforms.h"
+#include "support/point_checks.h"
 
 namespace {
 
 constexpr float cosQuarter = -4.371139e-8F;  // cos(degreesToRadians(90)) as a float
 constexpr float infinity = std::numeric_limits<float>::infinity();
-
-bool sameBits(const Point3& a, const Point3& b) {
-  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
-}
 
 ObjectTransform resetRecord() {
   ObjectTransform record{};
@@ -97,7 +91,7 @@ TEST(ObjectTransform, ElementarySteps) {
     mesh[3] = c.vertex;
     applyObjectTransform(record, mesh, 1);
     for (int n = 1; n <= 3; ++n) {
-      EXPECT_TRUE(sameBits(mesh[n], c.expected))
+      EXPECT_TRUE(bitsEqual(mesh[n], c.expected))
           << c.what << ": vertex " << n << " is (" << mesh[n].x << ", " << mesh[n].y << ", "
           << mesh[n].z << ")";
     }
@@ -109,7 +103,7 @@ TEST(ObjectTransform, IdentityRecordChangesNothing) {
   mesh[4] = {-0.0F, infinity, -infinity};
   const Mesh before = mesh;
   applyObjectTransform(resetRecord(), mesh, maxTriangles);
-  for (std::size_t i = 0; i < mesh.size(); ++i) ASSERT_TRUE(sameBits(mesh[i], before[i])) << i;
+  for (std::size_t i = 0; i < mesh.size(); ++i) ASSERT_TRUE(bitsEqual(mesh[i], before[i])) << i;
 }
 
 // Only elements 1 .. 3 x triangleCount move; element 0 and the rest stay.
@@ -125,7 +119,7 @@ TEST(ObjectTransform, TouchesOnlyTheLiveVertices) {
       const bool live = n >= 1 && n <= 3 * triangles;
       const Point3 expected =
           live ? Point3{before[n].x * 2.0F, before[n].y, before[n].z} : before[n];
-      ASSERT_TRUE(sameBits(mesh[n], expected)) << "triangles " << triangles << " element " << n;
+      ASSERT_TRUE(bitsEqual(mesh[n], expected)) << "triangles " << triangles << " element " << n;
     }
   }
 }
@@ -159,7 +153,7 @@ TEST(ObjectTransform, SpanFormMatchesTheMeshForm) {
       // Whole triangles: the padding elements are transformed but not compared.
       applyObjectTransform(record, mesh, static_cast<std::int16_t>((count + 2) / 3));
       for (std::size_t n = 0; n < count; ++n) {
-        ASSERT_TRUE(sameBits(spanForm[first + n], mesh[n + 1]))
+        ASSERT_TRUE(bitsEqual(spanForm[first + n], mesh[n + 1]))
             << "round " << round << " vertex " << first + n;
       }
     }
@@ -186,9 +180,9 @@ TEST(ObjectTransform, TwoCommandsCompose) {
   EXPECT_EQ(record.scale, (Point3{1, 1, 1}));
   EXPECT_EQ(record.translation, (Point3{3, 0, 0}));
   // (1,0,0) -> (c, 1, 0) -> (3 + c, 1, 0), and 3 + c rounds to 3.
-  EXPECT_TRUE(sameBits(mesh[1], (Point3{3, 1, 0})));
+  EXPECT_TRUE(bitsEqual(mesh[1], (Point3{3, 1, 0})));
   // (0,2,0) -> (-2, 2c, 0) -> (1, 2c, 0).
-  EXPECT_TRUE(sameBits(mesh[2], (Point3{1, 2 * cosQuarter, 0})));
+  EXPECT_TRUE(bitsEqual(mesh[2], (Point3{1, 2 * cosQuarter, 0})));
 }
 
 // A half turn about Y is about the world axis, not the mesh centre.

@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
+
+#include "support/point_checks.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ namespace {
 // print as -4.371139E-08 and -8.742278E-08.
 constexpr float cosQuarter = -4.371139e-8F;
 constexpr float sinHalf = -8.74227766e-8F;
-
-void expectBits(const Point3& actual, const Point3& expected, const char* what) {
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.x), std::bit_cast<std::uint32_t>(expected.x))
-      << what << " x " << actual.x << " vs " << expected.x;
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.y), std::bit_cast<std::uint32_t>(expected.y))
-      << what << " y " << actual.y << " vs " << expected.y;
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.z), std::bit_cast<std::uint32_t>(expected.z))
-      << what << " z " << actual.z << " vs " << expected.z;
-}
 
 TEST(DegreesToRadians, UsesTheFloatConstant) {
   EXPECT_EQ(degreesToRadians(90.0F), 1.57079637F);
@@ -73,7 +65,7 @@ TEST(Rotation, QuarterAndHalfTurnsGiveExactFloats) {
       {"Z 0", Axis::Z, {1.5F, -2.25F, 3}, 0, {1.5F, -2.25F, 3}},
   };
   for (const auto& c : cases) {
-    expectBits(rotate(c.axis, c.p, degreesToRadians(c.degrees)), c.expected, c.what);
+    EXPECT_TRUE(bitsEqual(rotate(c.axis, c.p, degreesToRadians(c.degrees)), c.expected)) << c.what;
   }
 }
 
@@ -88,11 +80,11 @@ TEST(Rotation, ComponentsAreRoundedOnce) {
 }
 
 TEST(TranslatePoint, AddsTheOffsets) {
-  expectBits(translatePoint({1, 2, 3}, 0.5F, -2, 1e-8F), {1.5F, 0, 3}, "translate");
-  expectBits(translatePoint({-1, 0, 7}, 0, 0, 0), {-1, 0, 7}, "zero offsets");
+  EXPECT_TRUE(bitsEqual(translatePoint({1, 2, 3}, 0.5F, -2, 1e-8F), {1.5F, 0, 3})) << "translate";
+  EXPECT_TRUE(bitsEqual(translatePoint({-1, 0, 7}, 0, 0, 0), {-1, 0, 7})) << "zero offsets";
   Point3 p{0.25F, 0.5F, 0.75F};
   p = translatePoint(p, p.z, p.x, p.y);  // offsets read from the point itself
-  expectBits(p, {1.0F, 0.75F, 1.25F}, "in place");
+  EXPECT_TRUE(bitsEqual(p, {1.0F, 0.75F, 1.25F})) << "in place";
 }
 
 TEST(InverseLerp, ParameterWithinTheInterval) {
@@ -126,7 +118,7 @@ TEST(Rotation, RandomInvariants) {
       const Point3 r = rotate(axis, p, a);
       const float kept = axis == Axis::X ? r.x : axis == Axis::Y ? r.y : r.z;
       const float original = axis == Axis::X ? p.x : axis == Axis::Y ? p.y : p.z;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(kept), std::bit_cast<std::uint32_t>(original));
+      ASSERT_EQ(floatBits(kept), floatBits(original));
       const double before = std::hypot(p.x, p.y, p.z);
       const double after = std::hypot(r.x, r.y, r.z);
       ASSERT_NEAR(after, before, 1e-6 * before + 1e-4);
@@ -136,7 +128,7 @@ TEST(Rotation, RandomInvariants) {
       ASSERT_NEAR(back.z, p.z, 1e-3);
       Point3 inPlace = p;
       inPlace = rotate(axis, inPlace, a);
-      expectBits(inPlace, r, "in place");
+      EXPECT_TRUE(bitsEqual(inPlace, r)) << "in place";
     }
   }
 }

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "screen/number_text.h"
+#include "support/point_checks.h"
+#include "support/printed_value.h"
 #include "support/test_names.h"
 
 namespace {
@@ -356,9 +357,9 @@ TEST(RawWrite, RandomMeshesReadBackAsTheirPrintForms) {
     for (int k = 1; k <= 3 * triangles; ++k) {
       const Point3& saved = mesh[static_cast<std::size_t>(k)];
       const Point3& loaded = read.vertices[static_cast<std::size_t>(k)];
-      EXPECT_EQ(loaded.x, toFloat(numberValue(formatFloat(saved.x)).value).value);
-      EXPECT_EQ(loaded.y, toFloat(numberValue(formatFloat(saved.y)).value).value);
-      EXPECT_EQ(loaded.z, toFloat(numberValue(formatFloat(saved.z)).value).value);
+      EXPECT_EQ(loaded.x, printedValue(saved.x));
+      EXPECT_EQ(loaded.y, printedValue(saved.y));
+      EXPECT_EQ(loaded.z, printedValue(saved.z));
     }
     // Once read back, a mesh is stable: saving and reading it again changes nothing.
     const std::string again = rawFileText(read.vertices, triangles);

@@ -1,5 +1,5 @@
 // Shared helpers of the screen tests: a screen on an in-memory backend, and
-// counting and listing of lit pixels.
+// counting and listing of lit pixels (row text comes from support/screen_rows.h).
 #pragma once
 
 #include <set>
@@ -10,6 +10,7 @@
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "support/screen_rows.h"
 
 // A screen in graphics mode on an in-memory backend fed from a key script.
 struct ScreenRig {
@@ -32,11 +33,4 @@ inline PixelSet litPixels(const Screen& screen) {
     }
   }
   return lit;
-}
-
-// Text of row `row`, columns `first`..`first + length - 1`.
-inline std::string rowText(const Screen& screen, int row, int first, int length) {
-  std::string text;
-  for (int c = first; c < first + length; ++c) text.push_back(screen.textCell(row, c));
-  return text;
 }

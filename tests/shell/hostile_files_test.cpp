@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "meshio/raw_format.h"
-#include "screen/number_text.h"
 #include "session_support.h"
+#include "support/printed_value.h"
 #include "support/unprivileged.h"
 
 namespace {
@@ -48,9 +48,6 @@ void writeRepeated(const std::string& name, const std::string& pattern, std::siz
     file.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - written)));
   }
 }
-
-// The float a coordinate's print form reads back as.
-float printedValue(float value) { return toFloat(numberValue(formatFloat(value)).value).value; }
 
 std::string garbage() {
   std::mt19937 random(20240613);

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "screen/number_text.h"
 #include "session_support.h"
 #include "shell/raw_commands.h"
 #include "state_invariants.h"
+#include "support/printed_value.h"
 
 namespace {
 
@@ -130,9 +130,6 @@ std::vector<std::pair<std::string, std::string>> fixtureFiles() {
 void writeFixtures(const ScratchFolder& folder) {
   for (const auto& [name, bytes] : fixtureFiles()) folder.write(name, bytes);
 }
-
-// The float a coordinate's print form reads back as.
-float printedValue(float value) { return toFloat(numberValue(formatFloat(value)).value).value; }
 
 TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
   constexpr int sessions = 40;

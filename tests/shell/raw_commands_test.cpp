@@ -14,9 +14,11 @@
 #include "meshio/raw_format.h"
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
-#include "screen/number_text.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
+#include "support/point_checks.h"
+#include "support/printed_value.h"
+#include "support/screen_rows.h"
 #include "support/unprivileged.h"
 
 namespace {
@@ -26,11 +28,6 @@ struct Terminal {
   explicit Terminal(const std::string& answer)
       : backend(parseKeyScript(answer + "\n").keys), screen(backend) {
     screen.setGraphicsMode();
-  }
-  std::string row(int row, int column, int length) const {
-    std::string text;
-    for (int c = column; c < column + length; ++c) text.push_back(screen.textCell(row, c));
-    return text;
   }
   MemoryBackend backend;
   Screen screen;
@@ -74,8 +71,8 @@ TEST(LoadRawFile, ReadsTheMeshAndWritesTheTriangleCount) {
   ModellerState state = freshState();
   Terminal terminal("tri.raw");
   EXPECT_EQ(loadRawFile(state, terminal.screen), "");
-  EXPECT_EQ(terminal.row(28, 1, 27), "RAW Data FileName? tri.raw ");
-  EXPECT_EQ(terminal.row(28, 62, 13), "< 1 > poly's ");
+  EXPECT_EQ(rowText(terminal.screen, 28, 1, 27), "RAW Data FileName? tri.raw ");
+  EXPECT_EQ(rowText(terminal.screen, 28, 62, 13), "< 1 > poly's ");
   EXPECT_EQ(state.triangleCount, 1);
   EXPECT_EQ(state.mesh[1], (Point3{0, 0, 0}));
   EXPECT_EQ(state.mesh[2], (Point3{1, 0, 0}));
@@ -89,7 +86,7 @@ TEST(LoadRawFile, ReadsTheMeshAndWritesTheTriangleCount) {
   Terminal second("dozen.raw");
   EXPECT_EQ(loadRawFile(state, second.screen), "");
   EXPECT_EQ(state.triangleCount, 12);
-  EXPECT_EQ(second.row(28, 62, 13), "< 12 > poly's");
+  EXPECT_EQ(rowText(second.screen, 28, 62, 13), "< 12 > poly's");
   EXPECT_EQ(state.meshCentre, (Point3{18, -18, 1}));
 }
 
@@ -154,7 +151,7 @@ TEST(LoadRawFile, FailedLoadChangesNothing) {
     Terminal terminal(c.name);
     EXPECT_EQ(loadRawFile(state, terminal.screen), c.message);
     expectSameMeshState(state, before);
-    EXPECT_EQ(terminal.row(28, 62, 1), " ") << "no Info line after a failed load";
+    EXPECT_EQ(rowText(terminal.screen, 28, 62, 1), " ") << "no Info line after a failed load";
   }
 }
 
@@ -169,8 +166,9 @@ TEST(SaveRawFile, EmptyAnswerSavesUnderTheCurrentName) {
   const ModellerState before = state;
   Terminal terminal("");
   EXPECT_EQ(saveRawFile(state, terminal.screen), "");
-  EXPECT_EQ(terminal.row(28, 1, 19), "Save As [-none-]?  ");
-  EXPECT_EQ(terminal.row(1, 1, 3), " 4 ");  // the progress counter 3t - 2 of the last triangle
+  EXPECT_EQ(rowText(terminal.screen, 28, 1, 19), "Save As [-none-]?  ");
+  // The progress counter shows 3t - 2 of the last triangle.
+  EXPECT_EQ(rowText(terminal.screen, 1, 1, 3), " 4 ");
   EXPECT_EQ(readBytes("-none-"),
             " 0   0   0   1   0   0   0   1   .5 \r\n"
             "-2   3  -4   0   0   0   0   0   0 \r\n");
@@ -206,9 +204,9 @@ TEST(SaveRawFile, RoundTripKeepsTheCountAndThePrintForms) {
     for (int k = 1; k <= 3 * saved.triangleCount; ++k) {
       const Point3& s = saved.mesh[static_cast<std::size_t>(k)];
       const Point3& l = loaded.mesh[static_cast<std::size_t>(k)];
-      ASSERT_EQ(l.x, toFloat(numberValue(formatFloat(s.x)).value).value) << k;
-      ASSERT_EQ(l.y, toFloat(numberValue(formatFloat(s.y)).value).value) << k;
-      ASSERT_EQ(l.z, toFloat(numberValue(formatFloat(s.z)).value).value) << k;
+      ASSERT_EQ(l.x, printedValue(s.x)) << k;
+      ASSERT_EQ(l.y, printedValue(s.y)) << k;
+      ASSERT_EQ(l.z, printedValue(s.z)) << k;
     }
   }
 }

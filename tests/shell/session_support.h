@@ -17,7 +17,9 @@
 #include "screen/screen.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
+#include "support/point_checks.h"
 #include "support/scratch_folder.h"
+#include "support/screen_rows.h"
 
 // One session of the modeller, run to the end of its keys or to its quit.
 struct Session {
@@ -49,10 +51,7 @@ struct Session {
   }
   // The text of `row` from `column` on, as the grid shows it (80-column rows).
   std::string text(int row, int column = 1, int length = -1) const {
-    const std::string grid = screen->textGrid();
-    const std::string line = grid.substr(static_cast<std::size_t>(row - 1) * 81, 80);
-    return line.substr(static_cast<std::size_t>(column - 1),
-                       length < 0 ? std::string::npos : static_cast<std::size_t>(length));
+    return rowText(*screen, row, column, length);
   }
   // Number of pixels of `colour` in the drawing area (x 0..479).
   int drawingPixels(int colour) const {

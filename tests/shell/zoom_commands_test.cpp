@@ -14,6 +14,7 @@
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
+#include "support/screen_rows.h"
 #include "view/view.h"
 
 namespace {
@@ -45,13 +46,6 @@ ModellerState startState(Screen& screen) {
   screen.setGraphicsMode();
   applyView(view, screen);
   return state;
-}
-
-// Text row `row` from column `column` on, as the text grid holds it.
-std::string rowText(const Screen& screen, int row, int column = 1) {
-  const std::string grid = screen.textGrid();
-  return grid.substr(static_cast<std::size_t>((row - 1) * 81 + column - 1),
-                     static_cast<std::size_t>(81 - column));
 }
 
 std::string trimmedRight(std::string text) {

@@ -15,6 +15,7 @@
 #include "geometry/point_transforms.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "support/point_checks.h"
 #include "support/test_names.h"
 #include "view/view.h"
 

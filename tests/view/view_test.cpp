@@ -9,6 +9,7 @@
 #include <random>
 
 #include "geometry/point_transforms.h"
+#include "support/point_checks.h"
 
 namespace {
 
