@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "deform/control_grid.h"
 #include "geometry/point_transforms.h"
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
+#include "shell/prompt_line.h"
 #include "shell/raw_commands.h"
 #include "shell/redraw.h"
 #include "shell/zoom_commands.h"
@@ -20,39 +20,12 @@
 
 namespace {
 
-// A failure message of a file command stands on the prompt line until the next redraw.
-void showFailure(Screen& screen, const std::string& message) {
-  if (message.empty()) return;
-  screen.moveCursor(28, 1);
-  screen.printItem(message, true);
-}
-
-void loadCommand(ModellerState& state, Screen& screen) {
-  const std::string failure = loadRawFile(state, screen);
-  buildGrid(state.grid, state.meshCentre);
-  state.selectedPatch = patchAfterGridRebuild;
-  redraw(state, screen);
-  writeInfoLines(state, screen);
-  showFailure(screen, failure);
-}
-
-void saveCommand(ModellerState& state, Screen& screen) {
-  const std::string failure = saveRawFile(state, screen);
-  redraw(state, screen);
-  showFailure(screen, failure);
-}
-
 void setView(ModellerState& state, Screen& screen, float ax, float ay, float az) {
   setViewAngles(state.views[static_cast<std::size_t>(state.currentView)], ax, ay, az);
   redraw(state, screen);
 }
 
 bool inSelectionRange(std::int16_t value) { return value >= 0 && value <= 3; }
-
-std::int16_t askInteger(Screen& screen, std::string_view prompt) {
-  screen.moveCursor(28, 1);
-  return screen.promptInteger(prompt);
-}
 
 void patchSelection(ModellerState& state, Screen& screen) {
   const std::int16_t patch = askInteger(screen, "Select Patch #(0 to 3)");
@@ -91,8 +64,7 @@ void cycleGridStyle(ModellerState& state, Screen& screen) {
 }
 
 void quitConfirmation(ModellerState& state, Screen& screen) {
-  screen.moveCursor(28, 1);
-  state.lastKey = screen.promptText("Quit now Y/[N]");
+  state.lastKey = askText(screen, "Quit now Y/[N]");
   if (state.lastKey.empty() || state.lastKey[0] == 'N' || state.lastKey[0] == 'n') {
     redraw(state, screen);
     return;

@@ -11,6 +11,7 @@
 #include "screen/number_text.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
+#include "shell/prompt_line.h"
 #include "shell/redraw.h"
 
 namespace {
@@ -103,21 +104,14 @@ bool storesAmountAsFloat(EditMode mode, EditKind kind) {
   return mode != EditMode::None && !(mode == EditMode::Node && kind == EditKind::Scale);
 }
 
-void showOverflow(Screen& screen) {
-  screen.moveCursor(28, 1);
-  screen.printItem("Overflow", true);
-}
-
 }  // namespace
 
 void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
   resetObjectTransform(state.objectTransform);
-  screen.moveCursor(28, 1);
-  state.lastKey = upperCase(screen.promptText("Which Axis (X) (Y) (Z)"));
+  state.lastKey = upperCase(askText(screen, "Which Axis (X) (Y) (Z)"));
   bool overflow = false;
   if (state.lastKey == "X" || state.lastKey == "Y" || state.lastKey == "Z") {
-    screen.moveCursor(28, 1);
-    const std::string answerText = screen.promptText(amountPrompt(kind));
+    const std::string answerText = askText(screen, amountPrompt(kind));
     const double amount = numberValue(answerText).value;
     // An amount stored beyond the float range, or an edit whose results
     // overflow, changes nothing and is reported after the redraw.
@@ -126,17 +120,15 @@ void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
         !editWithinFloatRange(state, [&] { applyEdit(state, kind, state.lastKey[0], amount); });
   }
   redraw(state, screen);
-  if (overflow) showOverflow(screen);
+  if (overflow) showMessage(screen, "Overflow");
 }
 
 void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
-  screen.moveCursor(28, 1);
-  state.lastKey = screen.promptText("Enter Axis to Scale [X],[Y],[Z],[A]LL");
+  state.lastKey = askText(screen, "Enter Axis to Scale [X],[Y],[Z],[A]LL");
   bool overflow = false;
   if (!state.lastKey.empty()) {
     state.lastKey = upperCase(state.lastKey);
-    screen.moveCursor(28, 1);
-    const float wholeGridFactor = screen.promptFloat("Enter Scaling Factor.................");
+    const float wholeGridFactor = askFloat(screen, "Enter Scaling Factor.................");
     bool rebuilt = false;
     overflow = !editWithinFloatRange(state, [&] {
       rebuilt = scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre);
@@ -144,7 +136,7 @@ void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
     if (rebuilt && !overflow) state.selectedPatch = patchAfterGridRebuild;
   }
   redraw(state, screen);
-  if (overflow) showOverflow(screen);
+  if (overflow) showMessage(screen, "Overflow");
 }
 
 void freezeGridCommand(ModellerState& state) { freezeGrid(state.grid); }
@@ -152,11 +144,8 @@ void freezeGridCommand(ModellerState& state) { freezeGrid(state.grid); }
 void deformMeshCommand(ModellerState& state, Screen& screen) {
   const bool overflow = !editWithinFloatRange(state, [&] {
     deformMesh(state.grid, state.meshCentre, state.mesh, state.triangleCount,
-               [&screen](std::int16_t index) {
-                 screen.moveCursor(1, 1);
-                 screen.printInteger(index, true);
-               });
+               [&screen](std::int16_t index) { showProgress(screen, index); });
   });
   redraw(state, screen, 0);
-  if (overflow) showOverflow(screen);
+  if (overflow) showMessage(screen, "Overflow");
 }

@@ -1,8 +1,7 @@
-// Drawing of the menu panel and rewriting of its mode and Info lines. Text is
-// written from column 62 and never clears the rest of a row.
 #include "shell/menu_panel.h"
 
 #include <array>
+#include <string_view>
 
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
@@ -38,34 +37,38 @@ void drawMenuPanel(const ModellerState& state, Screen& screen) {
   writeAt(screen, 23, "[l]oad [s]ave");
   writeAt(screen, 24, "[E]xit");
   writeAt(screen, 26, "Info:");
-  screen.moveCursor(27, panelColumn);
-  screen.moveCursor(28, panelColumn);
+  screen.moveCursor(infoNameRow, panelColumn);
+  screen.moveCursor(infoTriangleRow, panelColumn);
 }
 
 void writeWorldLimits(const View& view, Screen& screen) {
-  writeLimit(screen, 15, "Hmin ", view.Hmin);
-  writeLimit(screen, 16, "Vmin ", view.Vmin);
-  writeLimit(screen, 17, "Hmax ", view.Hmax);
-  writeLimit(screen, 18, "Vmax ", view.Vmax);
+  writeLimit(screen, worldLimitsRow, "Hmin ", view.Hmin);
+  writeLimit(screen, worldLimitsRow + 1, "Vmin ", view.Vmin);
+  writeLimit(screen, worldLimitsRow + 2, "Hmax ", view.Hmax);
+  writeLimit(screen, worldLimitsRow + 3, "Vmax ", view.Vmax);
 }
 
 void writeModeLines(EditMode mode, Screen& screen) {
-  std::string_view row7 = "[N]ode  [P]atch";
-  std::string_view row8 = "[O]bject";
-  if (mode == EditMode::Node) row7 = "<N>ode  [P]atch";
-  if (mode == EditMode::Patch) row7 = "[N]ode  <P>atch";
-  if (mode == EditMode::Object) row8 = "<O>bject";
-  writeAt(screen, 7, row7);
-  writeAt(screen, 8, row8);
+  std::string_view first = "[N]ode  [P]atch";
+  std::string_view second = "[O]bject";
+  if (mode == EditMode::Node) first = "<N>ode  [P]atch";
+  if (mode == EditMode::Patch) first = "[N]ode  <P>atch";
+  if (mode == EditMode::Object) second = "<O>bject";
+  writeAt(screen, modeRow, first);
+  writeAt(screen, modeRow + 1, second);
+}
+
+void writeTriangleCountLine(std::int16_t triangleCount, Screen& screen) {
+  screen.moveCursor(infoTriangleRow, panelColumn);
+  screen.printItem("<", false);
+  screen.printInteger(triangleCount, false);
+  screen.printItem("> poly's", true);
 }
 
 void writeInfoLines(const ModellerState& state, Screen& screen) {
-  screen.moveCursor(27, panelColumn);
+  screen.moveCursor(infoNameRow, panelColumn);
   screen.printItem("<", false);
   screen.printItem(state.meshFileName, false);
   screen.printItem(">", true);
-  screen.moveCursor(28, panelColumn);
-  screen.printItem("<", false);
-  screen.printInteger(state.triangleCount, false);
-  screen.printItem("> poly's", true);
+  writeTriangleCountLine(state.triangleCount, screen);
 }

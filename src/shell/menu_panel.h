@@ -1,8 +1,11 @@
 // The menu panel in text columns 62 to 80: the command keys, the mode lines
-// (rows 7 and 8), the world limits (rows 15 to 18) and the Info rows (27, 28).
+// (rows 7 and 8), the world limits (rows 15 to 18) and the Info rows (27, 28;
+// row 28 is also the prompt line, which ends before column 62). Each row group
+// has one writer here; text is written from column 62 and never clears the
+// rest of a row.
 #pragma once
 
-#include <string_view>
+#include <cstdint>
 
 class Screen;
 struct ModellerState;
@@ -10,6 +13,10 @@ struct View;
 enum class EditMode;
 
 inline constexpr int panelColumn = 62;
+inline constexpr int modeRow = 7;           // rows 7 and 8
+inline constexpr int worldLimitsRow = 15;   // rows 15 to 18
+inline constexpr int infoNameRow = 27;      // "<" name ">"
+inline constexpr int infoTriangleRow = 28;  // "<" count "> poly's"
 
 // Writes rows 1 to 26 in row order and leaves the cursor at row 28, column 62.
 void drawMenuPanel(const ModellerState& state, Screen& screen);
@@ -17,5 +24,7 @@ void drawMenuPanel(const ModellerState& state, Screen& screen);
 void writeWorldLimits(const View& view, Screen& screen);
 // The two mode lines of `mode` at rows 7 and 8.
 void writeModeLines(EditMode mode, Screen& screen);
-// Info rows 27 and 28: "<" name ">" and "<" count "> poly's".
+// Info row 28: "<" triangleCount "> poly's".
+void writeTriangleCountLine(std::int16_t triangleCount, Screen& screen);
+// Info rows 27 and 28: "<" meshFileName ">" and the triangle count line.
 void writeInfoLines(const ModellerState& state, Screen& screen);

@@ -7,15 +7,15 @@
 #include "screen/screen.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
+#include "shell/prompt_line.h"
 #include "view/view.h"
 #include "view/zoom.h"
 
 namespace {
 
 void zoom(ModellerState& state, Screen& screen, ZoomDirection direction) {
-  screen.moveCursor(28, 1);
   // Both commands ask with the same text.
-  const std::string answer = screen.promptText("Enter ZoomIn factor [2]");
+  const std::string answer = askText(screen, "Enter ZoomIn factor [2]");
   const std::string_view text = answer.empty() ? std::string_view("2") : std::string_view(answer);
   const double factor = numberValue(text).value;
   if (factor == 0.0) return;

@@ -259,3 +259,99 @@ TEST(SaveRawFile, ReadOnlyFolderIsPermissionDenied) {
 }
 
 }  // namespace
+
+// The load command in whole sessions: a load that fails keeps every node and
+// patch edit of the grid, so they still reach the deformation and the saved file.
+#include "session_support.h"
+
+namespace {
+
+const std::string twoTriangles =
+    "0 0 0 1 0 0 0 1 0\r\n"
+    "0 0 1 .5 .5 .5 1 1 1\r\n";
+
+// Grid scaled, one node and one patch edited, Patch mode on patch 2.
+const std::string loadAndEdit = "ltri.raw\rWA\r1.5\rN1\r2\r3\rTX\r.25\rP2\rSY\r1.5\r";
+
+struct FailedLoadCase {
+  const char* name;
+  const char* file;      // "" when the file is not written
+  std::string contents;  // of `file`
+  const char* message;   // on the prompt line after the load
+};
+
+std::vector<FailedLoadCase> failedLoadCases() {
+  std::string tooMany;
+  for (int k = 0; k <= maxFileVertices; ++k) tooMany += "1 2 3\r\n";
+  return {
+      {"missing file", "", "", "File not found"},
+      {"empty file", "empty.raw", "", "Input past end of file"},
+      {"triple cut short", "short.raw", "1 2 3\r\n4 5\r\n", "Input past end of file"},
+      {"number beyond the float range", "huge.raw", "1e39 0 0\r\n", "Overflow"},
+      {"more vertices than the mesh holds", "many.raw", tooMany, "More than 4998 vertices"},
+  };
+}
+
+void expectSameModel(const ModellerState& actual, const ModellerState& expected) {
+  EXPECT_TRUE(actual.mesh == expected.mesh);
+  EXPECT_EQ(actual.triangleCount, expected.triangleCount);
+  EXPECT_EQ(actual.meshCentre, expected.meshCentre);
+  EXPECT_EQ(actual.meshFileName, expected.meshFileName);
+  EXPECT_EQ(actual.grid.nodes, expected.grid.nodes);
+  EXPECT_EQ(actual.grid.patchRotation, expected.grid.patchRotation);
+  EXPECT_EQ(actual.grid.patchTranslation, expected.grid.patchTranslation);
+  EXPECT_EQ(actual.grid.patchScale, expected.grid.patchScale);
+  EXPECT_EQ(actual.grid.gridScale, expected.grid.gridScale);
+  EXPECT_EQ(actual.grid.frozenGridScale, expected.grid.frozenGridScale);
+  EXPECT_EQ(actual.selectedPatch, expected.selectedPatch);
+  EXPECT_EQ(actual.editMode, expected.editMode);
+}
+
+TEST(LoadCommand, FailedLoadKeepsTheEditedGridForTheDeformationAndTheSave) {
+  for (const FailedLoadCase& c : failedLoadCases()) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    folder.write("tri.raw", twoTriangles);
+    if (*c.file != '\0') folder.write(c.file, c.contents);
+    const std::string failedLoad =
+        std::string("l") + (*c.file != '\0' ? c.file : "none.raw") + "\r";
+
+    const Session edited(loadAndEdit);
+    ASSERT_EQ(edited.state.selectedPatch, 2);
+    const Session failed(loadAndEdit + failedLoad);
+    expectSameModel(failed.state, edited.state);
+    // The command still redraws and writes the Info rows and the message.
+    EXPECT_EQ(failed.text(28, 1, static_cast<int>(std::string(c.message).size()) + 1),
+              std::string(c.message) + " ");
+    EXPECT_EQ(failed.text(27, 62, 10), "<tri.raw> ");
+    EXPECT_EQ(failed.text(28, 62, 12), "< 2 > poly's");
+    EXPECT_GT(failed.drawingPixels(14), 0);  // the selected patch, yellow
+
+    const Session direct(loadAndEdit + "Fsdirect.raw\r");
+    const Session afterFailure(loadAndEdit + failedLoad + "Fsafter.raw\r");
+    expectSameModel(afterFailure.state, [&] {
+      ModellerState expected = direct.state;
+      expected.meshFileName = "after.raw";
+      return expected;
+    }());
+    EXPECT_EQ(folder.read("after.raw"), folder.read("direct.raw"));
+    // The edits made a difference: an unedited grid deforms the mesh otherwise.
+    const Session unedited("ltri.raw\rFsplain.raw\r");
+    EXPECT_NE(folder.read("after.raw"), folder.read("plain.raw"));
+  }
+}
+
+TEST(LoadCommand, EmptyAnswerKeepsTheMeshButRebuildsTheGrid) {
+  ScratchFolder folder;
+  folder.write("tri.raw", twoTriangles);
+  const Session rebuilt(loadAndEdit + "l\r");
+  const Session scaledOnly("ltri.raw\rWA\r1.5\r");
+  EXPECT_EQ(rebuilt.state.grid.nodes, scaledOnly.state.grid.nodes);
+  EXPECT_EQ(rebuilt.state.grid.gridScale, (Point3{1.5F, 1.5F, 1.5F}));
+  EXPECT_EQ(rebuilt.state.selectedPatch, 3);
+  EXPECT_EQ(rebuilt.state.triangleCount, 2);
+  EXPECT_EQ(rebuilt.state.meshFileName, "tri.raw");
+  EXPECT_TRUE(rebuilt.state.mesh == scaledOnly.state.mesh);
+}
+
+}  // namespace

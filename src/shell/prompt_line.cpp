@@ -1,0 +1,31 @@
+#include "shell/prompt_line.h"
+
+#include "screen/screen.h"
+
+void moveToPromptLine(Screen& screen) { screen.moveCursor(promptRow, 1); }
+
+std::string askText(Screen& screen, std::string_view prompt) {
+  moveToPromptLine(screen);
+  return screen.promptText(prompt);
+}
+
+std::int16_t askInteger(Screen& screen, std::string_view prompt) {
+  moveToPromptLine(screen);
+  return screen.promptInteger(prompt);
+}
+
+float askFloat(Screen& screen, std::string_view prompt) {
+  moveToPromptLine(screen);
+  return screen.promptFloat(prompt);
+}
+
+void showMessage(Screen& screen, std::string_view message) {
+  if (message.empty()) return;
+  moveToPromptLine(screen);
+  screen.printItem(message, true);
+}
+
+void showProgress(Screen& screen, std::int16_t index) {
+  screen.moveCursor(progressRow, 1);
+  screen.printInteger(index, true);
+}
