@@ -1,15 +1,22 @@
 // Benchmarks of the RAW format: reading the largest mesh a file may hold
 // (4998 vertices, one triangle a line), reading past a 10 MB line without
 // separators (the reader must stay linear and keep only the item's start),
-// and writing the text of 1666 triangles. Items are bytes, so the rate reads
-// as bytes per second.
+// writing the text of 1666 triangles, and reading and writing a large mesh of
+// 1M triangles in memory through the vertex-list reader and the triangle-list
+// writer (the path of meshes beyond the array). The writer is also timed with
+// the straightforward float text. Items are bytes, so the rate reads as bytes
+// per second.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "meshio/raw_format.h"
+#include "screen/number_text.h"
 
 namespace {
 
@@ -72,5 +79,66 @@ void writeLargestMesh(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(writeLargestMesh);
+
+// The straightforward triangle lines: the float texts of the C library's exact expansion.
+void writeLargestMeshStraightforward(benchmark::State& state) {
+  const Mesh mesh = seededMesh();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text;
+    for (int k = 1; k <= 3 * maxTriangles; ++k) {
+      const Point3& p = mesh[static_cast<std::size_t>(k)];
+      for (const float v : {p.x, p.y, p.z}) {
+        text += formatFloatStraightforward(v);
+        text += "  ";
+      }
+      if (k % 3 == 0) text.replace(text.size() - 1, 1, "\r\n");
+    }
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(writeLargestMeshStraightforward);
+
+// One million triangles of seeded coordinates over several magnitudes.
+const std::vector<Point3>& largeMesh() {
+  static const std::vector<Point3> corners = [] {
+    std::vector<Point3> list(3'000'000);
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> coordinate(-1.0F, 1.0F);
+    std::uniform_int_distribution<int> exponent(-4, 4);
+    for (Point3& p : list) {
+      auto value = [&] { return std::ldexp(coordinate(random), exponent(random)); };
+      p = {value(), value(), value()};
+    }
+    return list;
+  }();
+  return corners;
+}
+
+void writeMillionTriangles(benchmark::State& state) {
+  const std::vector<Point3>& corners = largeMesh();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = rawTrianglesText(corners);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(writeMillionTriangles)->Unit(benchmark::kMillisecond);
+
+void readMillionTriangles(benchmark::State& state) {
+  const std::string text = rawTrianglesText(largeMesh());
+  for (auto _ : state) {
+    ViewSource source(text);
+    const RawVerticesRead read = readRawVertices(source, 3'000'000);
+    if (read.failure != RawReadFailure::None) state.SkipWithError("the large mesh does not read");
+    benchmark::DoNotOptimize(read.centre);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(readMillionTriangles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

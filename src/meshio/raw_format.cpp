@@ -189,20 +189,47 @@ RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit) {
   return read;
 }
 
-std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c) {
+namespace {
+
+// The longest triangle line: nine number texts, two blanks after each of the
+// first eight (the print form's and the separator) and " \r\n" after the ninth.
+constexpr std::size_t maxTriangleLineLength = 9 * maxNumberTextLength + 8 * 2 + 3;
+
+// Triangles written into the text per growth of it.
+constexpr std::size_t trianglesPerBlock = 1024;
+
+char* writeTriangleLine(char* out, const Point3& a, const Point3& b, const Point3& c) {
   const float numbers[] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
-  std::string line;
-  for (int i = 0; i < 9; ++i) {
-    line += formatFloat(numbers[i]);
-    line += i < 8 ? "  " : " \r\n";  // the print form's blank, then the separator
+  for (int i = 0; i < 8; ++i) {
+    out = writeFloatText(out, numbers[i]);
+    *out++ = ' ';
+    *out++ = ' ';
   }
-  return line;
+  out = writeFloatText(out, numbers[8]);
+  *out++ = ' ';
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+}  // namespace
+
+std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c) {
+  char line[maxTriangleLineLength];
+  return std::string(line, writeTriangleLine(line, a, b, c));
 }
 
 void appendRawTriangles(std::string& text, std::span<const Point3> corners) {
   assert(corners.size() % 3 == 0 && "a triangle list holds three corners a triangle");
-  for (std::size_t first = 0; first < corners.size(); first += 3) {
-    text += rawTriangleLine(corners[first], corners[first + 1], corners[first + 2]);
+  for (std::size_t first = 0; first < corners.size();) {
+    const std::size_t triangles = std::min(trianglesPerBlock, (corners.size() - first) / 3);
+    const std::size_t start = text.size();
+    text.resize(start + triangles * maxTriangleLineLength);
+    char* out = text.data() + start;
+    for (std::size_t t = 0; t < triangles; ++t, first += 3) {
+      out = writeTriangleLine(out, corners[first], corners[first + 1], corners[first + 2]);
+    }
+    text.resize(static_cast<std::size_t>(out - text.data()));
   }
 }
 

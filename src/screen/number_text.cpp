@@ -5,12 +5,15 @@
 // linear time with a small, fixed amount of extra memory.
 #include "screen/number_text.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "screen/decimal_reading.h"
@@ -82,16 +85,187 @@ std::string floatBody(double magnitude) {
   return body;
 }
 
+// The fast rounding to 7 significant digits. For a positive float v and the
+// power of ten k of its first digit, D = v x 10^(6 - k) lies in [10^6, 10^7)
+// and the digits are D rounded half up. D is computed in double as
+// fl(v x fl(10^(6 - k))): v is exact in double, and two roundings leave a
+// relative error below 2.3e-16, so an absolute error below 2.3e-9 since
+// D < 10^7. Only a D within that error of a half (n + 0.5) can round either
+// way; such values (ties on the exact value among them) take the
+// straightforward path, with a wide margin.
+constexpr double tieMargin = 1e-7;
+
+// 10^n for n = -33 .. 52, each the nearest double (decimal literals round so).
+constexpr double powersOfTen[] = {
+    1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21,
+    1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
+    1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,
+    1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,
+    1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40,  1e41,  1e42,  1e43,  1e44,
+    1e45,  1e46,  1e47,  1e48,  1e49,  1e50,  1e51,  1e52};
+constexpr int lowestPower = -33;
+
+double powerOfTen(int n) {
+  assert(n >= lowestPower && n < lowestPower + static_cast<int>(std::size(powersOfTen)) &&
+         "the powers of ten of float magnitudes are in the table");
+  return powersOfTen[n - lowestPower];
+}
+
+// 7 significant digits of a positive, finite float, rounded half up on its
+// exact value: digits in [10^6, 10^7) and the power of ten of the first one.
+// False when the value lies too near a half for the double estimate.
+bool roundedDigits(float magnitude, std::int32_t& digits, int& leadExponent) {
+  // e = floor(log2 magnitude), from the bits (subnormals by their top bit).
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 23);
+  const int e = biased != 0 ? biased - 127 : std::bit_width(bits) - 150;
+  // A first guess at or one below the true power: floor(e log10 2), as
+  // e x 78913 / 2^18 rounded down (exact for |e| far beyond the float range).
+  int k = (e * 78913) >> 18;
+  const double value = magnitude;
+  for (;;) {
+    const double d = value * powerOfTen(6 - k);
+    if (d < 999999.96) {
+      --k;  // the true D is surely below 10^6
+      continue;
+    }
+    if (d >= 10000004.0) {
+      ++k;  // the true D is surely 10^7 or more
+      continue;
+    }
+    if (d < 1000000.0) {
+      // The true D is at least 999999.96 - 2.3e-9: when it is below 10^6 the
+      // first digit stands one place lower and ten times D rounds up to 10^7.
+      // Either way the digits are 1000000 at k.
+      digits = 1000000;
+      leadExponent = k;
+      return true;
+    }
+    if (d >= 9999999.75) {
+      // The true D rounds up to 10^7 at k, or lies in [10^7, 10000004] and
+      // rounds to 10^6 at k + 1: the same digits.
+      digits = 1000000;
+      leadExponent = k + 1;
+      return true;
+    }
+    const auto whole = static_cast<std::int32_t>(d);  // d is positive: truncation is floor
+    const double fraction = d - whole;                // exact
+    if (std::fabs(fraction - 0.5) < tieMargin) return false;
+    digits = whole + (fraction > 0.5 ? 1 : 0);
+    leadExponent = k;
+    if (digits == 10000000) {
+      digits = 1000000;
+      ++leadExponent;
+    }
+    return true;
+  }
+}
+
+// "00" to "99".
+constexpr char digitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596"
+    "979899";
+
+// Writes the decimal digits of 1 <= value < 10^7 and returns their end.
+char* writeDigits(char* out, std::int32_t value) {
+  char reversed[8];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *out++ = reversed[--count];
+  return out;
+}
+
+// The body of a magnitude from its 7 rounded digits, as floatBody lays it out.
+char* writeBody(char* out, std::int32_t digits, int leadExponent) {
+  // The 7 digits, then the trailing zeros dropped.
+  char d[8];
+  const auto high = static_cast<std::uint32_t>(digits) / 1000;  // 1000 .. 9999
+  const auto low = static_cast<std::uint32_t>(digits) % 1000;
+  d[0] = digitPairs[2 * (high / 100)];
+  d[1] = digitPairs[2 * (high / 100) + 1];
+  d[2] = digitPairs[2 * (high % 100)];
+  d[3] = digitPairs[2 * (high % 100) + 1];
+  d[4] = static_cast<char>('0' + low / 100);
+  d[5] = digitPairs[2 * (low % 100)];
+  d[6] = digitPairs[2 * (low % 100) + 1];
+  int count = 7;
+  while (d[count - 1] == '0') --count;
+  const int e = leadExponent + 1 - count;  // power of ten of the last digit kept
+  if (e <= 7 && e >= -7 && e + count <= 7) {
+    if (e + count <= 0) {
+      *out++ = '.';
+      for (int z = 0; z < -(e + count); ++z) *out++ = '0';
+      return std::copy(d, d + count, out);
+    }
+    if (e >= 0) {
+      out = std::copy(d, d + count, out);
+      for (int z = 0; z < e; ++z) *out++ = '0';
+      return out;
+    }
+    const int whole = e + count;
+    out = std::copy(d, d + whole, out);
+    *out++ = '.';
+    return std::copy(d + whole, d + count, out);
+  }
+  *out++ = d[0];
+  if (count > 1) {
+    *out++ = '.';
+    out = std::copy(d + 1, d + count, out);
+  }
+  const int exponent = leadExponent;
+  const int absExponent = std::abs(exponent);
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  *out++ = digitPairs[2 * absExponent];
+  *out++ = digitPairs[2 * absExponent + 1];
+  return out;
+}
+
+template <std::size_t size>
+char* copyText(char* out, const char (&text)[size]) {
+  return std::copy(text, text + size - 1, out);
+}
+
 }  // namespace
 
-std::string formatInteger(std::int16_t value) {
+char* writeIntegerText(char* out, std::int16_t value) {
   const int wide = value;
-  return std::string(wide < 0 ? "-" : " ").append(std::to_string(std::abs(wide)));
+  *out++ = wide < 0 ? '-' : ' ';
+  return writeDigits(out, std::abs(wide));
+}
+
+std::string formatInteger(std::int16_t value) {
+  char text[maxNumberTextLength];
+  return std::string(text, writeIntegerText(text, value));
+}
+
+char* writeFloatText(char* out, float value) {
+  // Negative zero is written like zero; a non-finite value (never read from a
+  // text, but reachable by repeated scaling) is written as Inf or NaN.
+  if (value == 0.0F) return copyText(out, " 0");
+  if (std::isnan(value)) return copyText(out, " NaN");
+  *out++ = std::signbit(value) ? '-' : ' ';
+  if (std::isinf(value)) return copyText(out, "Inf");
+  const float magnitude = std::fabs(value);
+  std::int32_t digits = 0;
+  int leadExponent = 0;
+  if (roundedDigits(magnitude, digits, leadExponent)) return writeBody(out, digits, leadExponent);
+  const std::string body = floatBody(magnitude);
+  return std::copy(body.begin(), body.end(), out);
 }
 
 std::string formatFloat(float value) {
-  // Negative zero is written like zero; a non-finite value (never read from a
-  // text, but reachable by repeated scaling) is written as Inf or NaN.
+  char text[maxNumberTextLength];
+  return std::string(text, writeFloatText(text, value));
+}
+
+std::string formatFloatStraightforward(float value) {
   if (value == 0.0F) return " 0";
   if (std::isnan(value)) return " NaN";
   const std::string sign = std::signbit(value) ? "-" : " ";

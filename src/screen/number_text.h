@@ -15,6 +15,19 @@ std::string formatInteger(std::int16_t value);
 // zero on the exact binary value: " .5", "-1.5", " 1.234568E+07".
 std::string formatFloat(float value);
 
+// The longest number text: a sign, 7 digits, a point and a 4-character exponent.
+inline constexpr std::size_t maxNumberTextLength = 13;
+
+// Write the number text of formatFloat and formatInteger at `out`, which has
+// room for maxNumberTextLength characters, and return the end of it.
+char* writeFloatText(char* out, float value);
+char* writeIntegerText(char* out, std::int16_t value);
+
+// formatFloat the straightforward way: the C library prints the exact binary
+// value in full and the digits are rounded from that text. Slow; the fast
+// rounding is held to it bit for bit.
+std::string formatFloatStraightforward(float value);
+
 // The number at the start of `text`: blanks, tabs, CR and LF are skipped
 // before and inside it; optional sign, digits with at most one point, optional
 // exponent (E or D, either case, optional sign, digits). `end` is the position

@@ -321,10 +321,18 @@ void Screen::printItem(std::string_view text, bool lineEnd) {
 }
 
 void Screen::printInteger(std::int16_t value, bool lineEnd) {
-  printItem(formatInteger(value) + " ", lineEnd);
+  char text[maxNumberTextLength + 1];
+  char* end = writeIntegerText(text, value);
+  *end++ = ' ';
+  printItem(std::string_view(text, static_cast<std::size_t>(end - text)), lineEnd);
 }
 
-void Screen::printFloat(float value, bool lineEnd) { printItem(formatFloat(value) + " ", lineEnd); }
+void Screen::printFloat(float value, bool lineEnd) {
+  char text[maxNumberTextLength + 1];
+  char* end = writeFloatText(text, value);
+  *end++ = ' ';
+  printItem(std::string_view(text, static_cast<std::size_t>(end - text)), lineEnd);
+}
 
 void Screen::echoChar(char c) {
   if (column_ > columns) newLine();

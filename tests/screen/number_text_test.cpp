@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -230,6 +232,105 @@ TEST(NumberText, RandomFloatsRoundTripThroughTheirText) {
       const double relative = std::fabs(read.value - f) / std::fabs(static_cast<double>(f));
       ASSERT_LE(relative, 5.000001e-7) << text << " for " << f;
     }
+  }
+}
+
+// The fast float text against the straightforward one (the C library's exact
+// expansion, rounded as text), both signs of each value.
+void expectSameFloatText(float value, long& compared) {
+  for (const float v : {value, -value}) {
+    ++compared;
+    ASSERT_EQ(formatFloat(v), formatFloatStraightforward(v))
+        << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(v);
+  }
+}
+
+// Each value and `spread` floats on either side of it.
+void expectSameAround(float value, int spread, long& compared) {
+  float below = value;
+  float above = value;
+  expectSameFloatText(value, compared);
+  for (int k = 0; k < spread; ++k) {
+    below = std::nextafter(below, 0.0F);
+    above = std::nextafter(above, std::numeric_limits<float>::infinity());
+    expectSameFloatText(below, compared);
+    if (std::isfinite(above)) expectSameFloatText(above, compared);
+  }
+}
+
+TEST(FastFloatText, EdgeCasesAgreeWithTheStraightforwardForm) {
+  long compared = 0;
+  // Zeros, the ends of the range, subnormals, infinity and NaN.
+  const float specials[] = {0.0F,
+                            FLT_MAX,
+                            FLT_MIN,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::ldexp(1.0F, -127),
+                            std::ldexp(1.0F, -140)};
+  for (const float value : specials) expectSameAround(value, 300, compared);
+  for (std::uint32_t bits = 1; bits < 100000; ++bits) {
+    expectSameFloatText(std::bit_cast<float>(bits), compared);  // the smallest subnormals
+  }
+  // Around every power of ten, and the values whose 7 digits round up to the
+  // next power (9.9999995 x 10^k) or just reach one (1.0000005 x 10^k).
+  for (int k = -46; k <= 39; ++k) {
+    for (const double lead : {1.0, 9.9999995, 9.999999, 1.0000005, 9.9999996, 5.0}) {
+      const auto value = static_cast<float>(lead * std::pow(10.0, k));
+      if (value > 0.0F && std::isfinite(value)) expectSameAround(value, 200, compared);
+    }
+  }
+  // Exact halves: o / 2^j with o odd and o x 5^(j - 1) in [2 x 10^6, 2 x 10^7)
+  // lies exactly halfway between two 7-digit values; and their neighbours.
+  std::mt19937 random(1234567);
+  for (int j = 1; j <= 11; ++j) {
+    double scale = 1.0;
+    for (int p = 1; p < j; ++p) scale *= 5.0;
+    const auto lowest = static_cast<std::uint32_t>(std::ceil(2e6 / scale));
+    const auto highest =
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(2e7 / scale), (1U << 24) - 1);
+    std::uniform_int_distribution<std::uint32_t> odd(lowest / 2, (highest - 1) / 2);
+    for (int n = 0; n < 4000; ++n) {
+      const std::uint32_t o = 2 * odd(random) + 1;
+      expectSameAround(std::ldexp(static_cast<float>(o), -j), 2, compared);
+    }
+  }
+  // Ties above 10^6: n + 0.5 and integers ending in 5 above 10^7.
+  for (std::uint32_t n = 1000000; n < 8388608; n += 997) {
+    expectSameAround(static_cast<float>(n) + 0.5F, 1, compared);
+  }
+  for (std::uint32_t n = 10000005; n < 16777216; n += 9970) {
+    expectSameAround(static_cast<float>(n), 1, compared);
+  }
+  EXPECT_GT(compared, 700000);
+}
+
+// The size of the seeded sample: FFD_FLOAT_TEXT_SAMPLES when set (a long run
+// by hand), else one million.
+long floatTextSamples() {
+  const char* text = std::getenv("FFD_FLOAT_TEXT_SAMPLES");
+  return text != nullptr ? std::atol(text) : 1000000;
+}
+
+TEST(FastFloatText, SeededSampleOfAllBitPatternsAgreesWithTheStraightforwardForm) {
+  std::mt19937 random(20261224);
+  long compared = 0;
+  const long samples = floatTextSamples();
+  for (long n = 0; n < samples; ++n) {
+    const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0x7FFFFFFFU);
+    if (!std::isfinite(value)) continue;
+    expectSameFloatText(value, compared);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(compared, samples);
+}
+
+TEST(FastFloatText, IntegerTextIsTheSignThenTheDigits) {
+  for (int value = -32768; value <= 32767; ++value) {
+    const std::string expected =
+        std::string(value < 0 ? "-" : " ").append(std::to_string(std::abs(value)));
+    ASSERT_EQ(formatInteger(static_cast<std::int16_t>(value)), expected);
   }
 }
 
