@@ -26,13 +26,7 @@ int main(int argc, char** argv) {
   }
   Screen screen(*opened.backend);
   ModellerState state = createModellerState();
-  try {
-    runModeller(state, screen);
-  } catch (const InputEnded&) {
-    // A window's keyboard never ends; should it, the program stops where it stands.
-  } catch (const ProgramFailure& failure) {
-    std::cerr << failure.message << "\n";
-    return 1;
-  }
+  // A window's keyboard never ends; should it, the program stops where it stands.
+  runModeller(state, screen);
   return 0;
 }

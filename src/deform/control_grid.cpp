@@ -18,13 +18,6 @@ std::size_t patchSlot(int patch) {
   return static_cast<std::size_t>(patch);
 }
 
-float& axisComponent(Point3& p, char axis) {
-  assert((axis == 'X' || axis == 'Y' || axis == 'Z') && "axis letter is X, Y or Z");
-  if (axis == 'X') return p.x;
-  if (axis == 'Y') return p.y;
-  return p.z;
-}
-
 Point3& liveNode(ControlGrid& grid, int col, int row, int patch) {
   assert(col >= 0 && col <= 3 && row >= 0 && row <= 3 && patch >= 0 && patch <= 3 &&
          "edited node subscripts lie in 0..3");

@@ -351,12 +351,6 @@ float bernstein3(float t, std::int16_t i) {
   }
 }
 
-std::array<float, 4> bernstein3Basis(float t) {
-  std::array<float, 4> out;
-  basisValues(t, out.data());
-  return out;
-}
-
 Point3 deformPoint(const ControlGrid& grid, float s, float t, float u) {
   Point3 q;
   blendLanes<1>(blendNodes(grid), &s, &t, &u, &q);

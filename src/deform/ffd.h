@@ -3,7 +3,6 @@
 // centred on the world origin with half-size frozenGridScale.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -15,10 +14,6 @@
 // Cubic Bernstein basis value of index i (3 and any other: t^3) at t in 0..1,
 // evaluated in double with the power operation and rounded to float.
 float bernstein3(float t, std::int16_t i);
-
-// The four values bernstein3(t, 0), .. bernstein3(t, 3), bit for bit, formed
-// by multiplication where that provably rounds to the same floats.
-std::array<float, 4> bernstein3Basis(float t);
 
 // Blend of the 64 live nodes (world coordinates) for box parameters s (X, col),
 // t (Y, patch), u (Z, row), each 0..1. The 12 basis values are formed once.

@@ -3,6 +3,7 @@
 // rounded to float once, when the result is stored.
 #pragma once
 
+#include <cassert>
 #include <cmath>
 
 struct Point3 {
@@ -13,6 +14,14 @@ struct Point3 {
 
 inline bool operator==(const Point3& a, const Point3& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The component of `p` along axis 'X', 'Y' or 'Z'.
+inline float& axisComponent(Point3& p, char axis) {
+  assert((axis == 'X' || axis == 'Y' || axis == 'Z') && "axis letter is X, Y or Z");
+  if (axis == 'X') return p.x;
+  if (axis == 'Y') return p.y;
+  return p.z;
 }
 
 // True when no component is an infinity or a NaN.

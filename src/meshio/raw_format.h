@@ -111,7 +111,7 @@ struct RawMeshRead {
 // triple cut short by the end. Stops with TooManyVertices as soon as a vertex
 // after the maxFileVertices-th has been read. On any failure the other fields
 // are meaningless.
-RawMeshRead readRawMesh(CharSource& source);
+[[nodiscard]] RawMeshRead readRawMesh(CharSource& source);
 
 // A RAW text of any length read into a list of vertices, for meshes beyond
 // the fixed array. `vertices` holds vertex k of the text as element k - 1,
@@ -132,7 +132,7 @@ struct RawVerticesRead {
 // as soon as a vertex after the vertexLimit-th has been read (the caller words
 // that message: rawReadFailureMessage names the 4998 limit). On any failure the
 // other fields are meaningless.
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit);
+[[nodiscard]] RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit);
 
 // The line of triangle (a, b, c), world coordinates: the nine coordinates in
 // their print forms, one more blank after each of the first eight, and CR LF

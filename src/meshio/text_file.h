@@ -78,7 +78,7 @@ class TextFileReader final : public CharSource {
   // Opens `name` (a path as typed, relative to the current folder). Returns
   // "" or the failure message; a folder or any other non-regular file is
   // refused with "Path/File access error".
-  std::string openTextFile(const std::string& name);
+  [[nodiscard]] std::string openTextFile(const std::string& name);
   // The next piece of the file; empty at its end or after a read error.
   std::string_view readChunk() override;
   // The message of a read error met by readChunk, or "".
@@ -106,13 +106,13 @@ class TextFileWriter {
   // Checks that `name` can be written (an existing folder, device or
   // read-only file is refused) and creates the temporary file. Returns "" or
   // the failure message. A symbolic link is written through to its file.
-  std::string openTextFile(const std::string& name);
+  [[nodiscard]] std::string openTextFile(const std::string& name);
   // Appends `text` unchanged, then CR LF when `lineEnd`. A write failure is
   // kept and reported by closeTextFile.
   void writeItem(std::string_view text, bool lineEnd);
   // Writes out what is buffered, closes and renames over the target. Returns
   // "" or the message of the first failure of the whole write.
-  std::string closeTextFile();
+  [[nodiscard]] std::string closeTextFile();
 
  private:
   void flush();

@@ -13,4 +13,4 @@ struct KeyScript {
   std::string error;              // empty when the script is good; else a one-line message
 };
 
-KeyScript parseKeyScript(std::string_view bytes);
+[[nodiscard]] KeyScript parseKeyScript(std::string_view bytes);

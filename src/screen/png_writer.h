@@ -9,4 +9,4 @@
 #include "screen/backend.h"
 
 // Writes `frame` to `path`; returns "" on success, else a one-line message.
-std::string writePng(const Frame& frame, const std::string& path);
+[[nodiscard]] std::string writePng(const Frame& frame, const std::string& path);

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int cellWidth = 8;    // pixels
-constexpr int cellHeight = 16;  // pixels
 constexpr int scrollRows = 29;  // text rows 1..29 scroll; row 30 never does
 constexpr std::size_t maxAnswerLength = 255;
 
@@ -230,11 +228,11 @@ void Screen::clearViewport() {
     std::fill(line + vx1_, line + vx2_ + 1, std::uint8_t{0});
   }
   for (int row = 1; row <= rows; ++row) {
-    const int top = (row - 1) * cellHeight;
-    if (top < vy1_ || top + cellHeight - 1 > vy2_) continue;
+    const int top = (row - 1) * glyphHeight;
+    if (top < vy1_ || top + glyphHeight - 1 > vy2_) continue;
     for (int column = 1; column <= columns; ++column) {
-      const int left = (column - 1) * cellWidth;
-      if (left < vx1_ || left + cellWidth - 1 > vx2_) continue;
+      const int left = (column - 1) * glyphWidth;
+      if (left < vx1_ || left + glyphWidth - 1 > vx2_) continue;
       cells_[static_cast<std::size_t>((row - 1) * columns + column - 1)] = ' ';
     }
   }
@@ -264,13 +262,13 @@ void Screen::paintWrittenCells() const {
   for (int i = 0; i < writtenCount_; ++i) {
     const std::size_t cell = writtenCells_[i];
     const std::uint8_t* bits = glyphBits(static_cast<unsigned char>(cells_[cell]));
-    const std::size_t left = cell % columns * cellWidth;
-    const std::size_t top = cell / columns * cellHeight;
+    const std::size_t left = cell % columns * glyphWidth;
+    const std::size_t top = cell / columns * glyphHeight;
     const std::uint8_t ink = writtenInk_[cell];
     writtenInk_[cell] = notWritten;
-    for (int dy = 0; dy < cellHeight; ++dy) {
+    for (int dy = 0; dy < glyphHeight; ++dy) {
       std::uint8_t* line = frame_.pixels.data() + (top + dy) * width + left;
-      for (int dx = 0; dx < cellWidth; ++dx) {
+      for (int dx = 0; dx < glyphWidth; ++dx) {
         line[dx] = (bits[dy] >> (7 - dx)) & 1U ? ink : std::uint8_t{0};
       }
     }
@@ -286,7 +284,7 @@ const Frame& Screen::currentFrame() {
 void Screen::scrollUp() {
   paintWrittenCells();
   // Pixel rows 16..463 move up by one text row; 448..463 become 0.
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * cellHeight;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * glyphHeight;
   std::uint8_t* base = frame_.pixels.data();
   std::copy(base + rowBytes, base + rowBytes * scrollRows, base);
   std::fill(base + rowBytes * (scrollRows - 1), base + rowBytes * scrollRows, std::uint8_t{0});
@@ -457,8 +455,6 @@ void Screen::beep() { backend_.bell(); }
 void Screen::endProgram() { ended_ = true; }
 
 bool Screen::programEnded() const { return ended_; }
-
-void Screen::failProgram(std::string message) { throw ProgramFailure{std::move(message)}; }
 
 const Frame& Screen::frame() const {
   paintWrittenCells();

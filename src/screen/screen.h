@@ -26,11 +26,6 @@ struct PromptAnswer {
 // where it stands, as if the machine were switched off.
 struct InputEnded {};
 
-// Thrown by failProgram: a failure that ends the program with a one-line message.
-struct ProgramFailure {
-  std::string message;
-};
-
 // How text output reaches the frame's pixels. Deferred (the program's way):
 // a write only records the cell (its character and colour), and the glyphs
 // are painted when anything reads the frame or draws on it, so a cell
@@ -102,7 +97,6 @@ class Screen : private FrameSource {
   void beep();
   void endProgram();  // marks the program as ended (exit code 0)
   bool programEnded() const;
-  [[noreturn]] void failProgram(std::string message);  // throws ProgramFailure
 
   const Frame& frame() const;                // with every written cell painted
   int pixel(int x, int y) const;             // screen pixel, 0..639, 0..479

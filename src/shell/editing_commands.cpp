@@ -33,12 +33,6 @@ std::string_view amountPrompt(EditKind kind) {
   return "";
 }
 
-float& axisComponent(Point3& p, char axis) {
-  if (axis == 'X') return p.x;
-  if (axis == 'Y') return p.y;
-  return p.z;
-}
-
 // Moves the target of the edit mode by `amount` along or about `axis`.
 void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
   // An amount beyond the float range reaches here only for the node scaling

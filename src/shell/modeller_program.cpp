@@ -11,7 +11,7 @@
 #include "shell/program_options.h"
 #include "view/view.h"
 
-void runModeller(ModellerState& state, Screen& screen) {
+RunEnd runModeller(ModellerState& state, Screen& screen) {
   View& view = state.views[static_cast<std::size_t>(state.currentView)];
   screen.setGraphicsMode();
   screen.setColour(15);
@@ -24,7 +24,12 @@ void runModeller(ModellerState& state, Screen& screen) {
   setViewport(view, 0, 0, 479, 479);
   applyView(state.views[0], screen);
   screen.clearViewport();
-  runCommandLoop(state, screen);
+  try {
+    runCommandLoop(state, screen);
+  } catch (const InputEnded&) {
+    return RunEnd::InputEnded;
+  }
+  return RunEnd::Quit;
 }
 
 std::optional<int> readModelerCommandLine(const std::vector<std::string>& args, std::ostream& out,

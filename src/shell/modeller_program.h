@@ -10,11 +10,16 @@
 class Screen;
 struct ModellerState;
 
+// How a run of the modeller ended.
+enum class RunEnd {
+  Quit,        // the quit was confirmed (screen.programEnded())
+  InputEnded,  // no key will ever come again: the run stopped where it stood
+};
+
 // Start-up on `screen` into `state` (created by the caller with
-// createModellerState), then the command loop; returns once the quit was
-// confirmed (screen.programEnded()). InputEnded and ProgramFailure from the
-// screen pass through.
-void runModeller(ModellerState& state, Screen& screen);
+// createModellerState), then the command loop until the quit is confirmed or
+// the input ends.
+RunEnd runModeller(ModellerState& state, Screen& screen);
 
 // The command line of ffd-modeler (without the program name): [FILE],
 // --help, --version. Returns the exit status when the program is to end at

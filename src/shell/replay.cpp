@@ -42,7 +42,7 @@ std::string valueOr(const CommandLine& line, std::string_view option, std::strin
 // Reads the whole stream; false on a read error (a folder given as the keys
 // file fails here, not at its opening). The stream's read turns an error of
 // the file buffer into its bad state instead of letting it escape.
-bool readAll(std::istream& in, std::string& bytes) {
+[[nodiscard]] bool readAll(std::istream& in, std::string& bytes) {
   bytes.clear();
   std::array<char, 65536> buffer{};
   do {
@@ -52,7 +52,7 @@ bool readAll(std::istream& in, std::string& bytes) {
   return !in.bad();
 }
 
-std::string writeText(const std::string& path, const std::string& text) {
+[[nodiscard]] std::string writeText(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
   file.close();
@@ -105,16 +105,9 @@ int replayMain(const std::vector<std::string>& args, std::istream& in, std::ostr
   MemoryBackend backend(std::move(script.keys), &out);
   Screen screen(backend);
   ModellerState state = createModellerState();
-  int status = 0;
-  try {
-    runModeller(state, screen);
-  } catch (const InputEnded&) {
-    // The keys ran out: the run stops where it stands.
-  } catch (const ProgramFailure& failure) {
-    err << failure.message << "\n";
-    status = 1;
-  }
+  runModeller(state, screen);  // to the quit, or where it stands when the keys run out
   out.flush();
+  int status = 0;
 
   if (!options.pngFile.empty()) {
     if (const std::string problem = writePng(screen.frame(), options.pngFile); !problem.empty()) {

@@ -178,12 +178,6 @@ TEST(ScreenKeys, PollWaitBeepAndEnd) {
   EXPECT_FALSE(screen.programEnded());
   screen.endProgram();
   EXPECT_TRUE(screen.programEnded());
-  try {
-    screen.failProgram("Disk full");
-    FAIL() << "failProgram returned";
-  } catch (const ProgramFailure& failure) {
-    EXPECT_EQ(failure.message, "Disk full");
-  }
 }
 
 }  // namespace

@@ -238,11 +238,7 @@ ShownSession showSession(const std::string& script, const Files& files, TextPain
   FrameDigestBackend backend(parseKeyScript(script).keys, readEvery);
   Screen screen(backend, painting);
   ModellerState state = createModellerState();
-  try {
-    runModeller(state, screen);
-  } catch (const InputEnded&) {
-    // the keys ran out
-  }
+  runModeller(state, screen);  // to the end of the keys
   return {backend.digests, screen.frame(), screen.textGrid(), backend.reports()};
 }
 

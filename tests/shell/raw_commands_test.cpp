@@ -1,6 +1,7 @@
 // The load and save commands on an in-memory screen: prompts, the Info line,
 // the progress counter, what a load commits, what a save writes, and that
-// every failure leaves the state (and, for a save, the file on disk) unchanged.
+// every failure leaves the state (and, for a save, the file on disk) unchanged;
+// in whole sessions, that a failed load keeps the edited grid.
 #include "shell/raw_commands.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "session_support.h"
 #include "shell/modeller_state.h"
 #include "support/point_checks.h"
 #include "support/printed_value.h"
@@ -260,11 +262,10 @@ TEST(SaveRawFile, ReadOnlyFolderIsPermissionDenied) {
 
 }  // namespace
 
+namespace {
+
 // The load command in whole sessions: a load that fails keeps every node and
 // patch edit of the grid, so they still reach the deformation and the saved file.
-#include "session_support.h"
-
-namespace {
 
 const std::string twoTriangles =
     "0 0 0 1 0 0 0 1 0\r\n"
@@ -292,17 +293,13 @@ std::vector<FailedLoadCase> failedLoadCases() {
   };
 }
 
+// Everything a load command may change, and the edit mode.
 void expectSameModel(const ModellerState& actual, const ModellerState& expected) {
-  EXPECT_TRUE(actual.mesh == expected.mesh);
-  EXPECT_EQ(actual.triangleCount, expected.triangleCount);
-  EXPECT_EQ(actual.meshCentre, expected.meshCentre);
-  EXPECT_EQ(actual.meshFileName, expected.meshFileName);
+  expectSameMeshState(actual, expected);
   EXPECT_EQ(actual.grid.nodes, expected.grid.nodes);
   EXPECT_EQ(actual.grid.patchRotation, expected.grid.patchRotation);
   EXPECT_EQ(actual.grid.patchTranslation, expected.grid.patchTranslation);
   EXPECT_EQ(actual.grid.patchScale, expected.grid.patchScale);
-  EXPECT_EQ(actual.grid.gridScale, expected.grid.gridScale);
-  EXPECT_EQ(actual.grid.frozenGridScale, expected.grid.frozenGridScale);
   EXPECT_EQ(actual.selectedPatch, expected.selectedPatch);
   EXPECT_EQ(actual.editMode, expected.editMode);
 }

@@ -33,11 +33,7 @@ struct Session {
     KeyScript keys = parseKeyScript(script);
     backend = std::make_unique<MemoryBackend>(std::move(keys.keys), &beeps);
     screen = std::make_unique<Screen>(*backend);
-    try {
-      runModeller(state, *screen);
-    } catch (const InputEnded&) {
-      inputEnded = true;
-    }
+    inputEnded = runModeller(state, *screen) == RunEnd::InputEnded;
   }
 
   int beepCount() const {

@@ -151,7 +151,7 @@ class InvariantCheckingBackend final : public Backend {
 
 // One whole session on `keys`, checked at every key and once more at its end.
 struct CheckedSession {
-  std::string failure;  // the first broken invariant, or the failure that ended the program
+  std::string failure;  // the first broken invariant
   bool ended = false;   // the quit was confirmed
   long keysTaken = 0;
   long checks = 0;
@@ -163,13 +163,7 @@ inline CheckedSession runCheckedSession(ModellerState& state, std::vector<std::s
   Screen screen(backend);
   backend.watchScreen(screen);
   CheckedSession session;
-  try {
-    runModeller(state, screen);
-  } catch (const InputEnded&) {
-    // The keys ran out: the session stops where it stands.
-  } catch (const ProgramFailure& failure) {
-    session.failure = "the program ended: " + failure.message;
-  }
+  runModeller(state, screen);  // to the quit, or where it stands when the keys run out
   backend.check();
   if (session.failure.empty()) session.failure = backend.failure();
   session.ended = screen.programEnded();
