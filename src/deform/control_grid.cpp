@@ -1,7 +1,3 @@
-// The control grid's rebuild and its edits: the whole grid is rebuilt from the
-// layer template around the mesh centre; single nodes and whole patches are
-// rotated, translated and scaled about the world origin. Coordinates are world
-// coordinates; each result is evaluated in double and rounded to float once.
 #include "deform/control_grid.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 // The control grid: 4 x 4 x 4 live nodes (col along X, row along Z, patch
 // along Y in an unedited grid), the layer template it is rebuilt from, the
 // per-patch transform triples, and the whole-grid and frozen scales. All
-// coordinates are world coordinates; every transform acts about the origin.
+// coordinates are world coordinates; every transform acts about the origin,
+// and each result is evaluated in double and rounded to float once.
 #pragma once
 
 #include <array>

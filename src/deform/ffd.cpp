@@ -1,9 +1,3 @@
-// Free-form deformation: each vertex inside the deformation box (centred on the
-// world origin, half-size frozenGridScale) is replaced by the Bernstein blend of
-// the 64 live grid nodes, less the mesh centre. The fast path forms 12 basis
-// values a vertex instead of 192 and blends several vertices side by side (in
-// SSE2 register pairs on x86-64), with exactly the same float roundings as the
-// reference evaluation.
 #include "deform/ffd.h"
 
 #include <cmath>

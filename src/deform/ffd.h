@@ -1,6 +1,9 @@
 // Free-form deformation: cubic Bernstein weights of the 64 live grid nodes,
 // applied in place to the mesh vertices inside the deformation box, which is
-// centred on the world origin with half-size frozenGridScale.
+// centred on the world origin with half-size frozenGridScale. The fast path
+// forms 12 basis values a vertex instead of 192 and blends several vertices
+// side by side, with exactly the float roundings of the straightforward
+// evaluation kept beside it.
 #pragma once
 
 #include <cstdint>

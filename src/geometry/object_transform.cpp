@@ -1,6 +1,3 @@
-// The object placement transform: scales, rotates and translates the live
-// vertices of the mesh about the world origin, each step skipped at its
-// identity value (factor 1, angle 0, offset 0). Angles are in degrees.
 #include "geometry/object_transform.h"
 
 #include <cassert>

@@ -1,7 +1,3 @@
-// Point transforms: rotations about the world X, Y and Z axes through the
-// origin (right-handed, radians), translation, the degree-to-radian conversion
-// and the parameter of a coordinate in an interval. Each component is formed
-// in double from the float inputs and rounded to float once, when returned.
 #include "geometry/point_transforms.h"
 
 #include <cmath>

@@ -1,6 +1,3 @@
-// The RAW mesh text format: item reading, vertex reading with the bounding
-// box and centre, and the nine-number triangle lines. No file and no screen:
-// characters come from a CharSource and lines go out as strings.
 #include "meshio/raw_format.h"
 
 #include <algorithm>

@@ -1,6 +1,3 @@
-// The text-file layer: system calls behind FileCalls, the mapping of error
-// numbers to the user's messages, the streaming reader and the writer that
-// writes into a temporary file and renames it over the target.
 #include "meshio/text_file.h"
 
 #include <fcntl.h>

@@ -1,4 +1,3 @@
-// The key script parser: bytes to key presses, with {Name} for named keys.
 #include "screen/key_script.h"
 
 #include <algorithm>

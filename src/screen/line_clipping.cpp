@@ -1,7 +1,3 @@
-// Liang-Barsky clipping of a segment to a rectangle. Infinite ends are first
-// replaced by very large finite ones, so the segment keeps its direction; a
-// clipped end on a rectangle edge takes that edge's value exactly, so even ends
-// as far out as 1e300 give exact edge points on the clipped axis.
 #include "screen/line_clipping.h"
 
 #include <algorithm>

@@ -1,6 +1,9 @@
 // Clipping of a line segment to a rectangle in floating point (Liang-Barsky),
 // done before a line is rasterised so that huge, infinite or NaN coordinates
 // never reach integer pixel arithmetic. Coordinates are screen pixels (double).
+// Infinite ends are first replaced by very large finite ones, so the segment
+// keeps its direction; a clipped end on a rectangle edge takes that edge's
+// value exactly, even for ends as far out as 1e300.
 #pragma once
 
 // Inclusive bounds of the clipping rectangle, in screen pixels.

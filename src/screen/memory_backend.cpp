@@ -1,4 +1,3 @@
-// The in-memory backend: a list of keys, a bell stream and frame counters.
 #include "screen/memory_backend.h"
 
 #include <ostream>

@@ -1,8 +1,3 @@
-// Number text: writing 16-bit integers and 32-bit floats in the one text form
-// used on screen and in RAW files, and reading a text as a number. Floats are
-// rounded to 7 significant digits from their exact binary value; reading keeps
-// a bounded number of significant digits so any length of input is read in
-// linear time with a small, fixed amount of extra memory.
 #include "screen/number_text.h"
 
 #include <algorithm>

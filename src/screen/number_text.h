@@ -1,6 +1,8 @@
 // Number text: the one text form of numbers on screen and in RAW files, and
 // the reading of a text as a number. The number text is a sign character ("-"
-// or a blank) and a body; the print form adds one trailing blank.
+// or a blank) and a body; the print form adds one trailing blank. Reading
+// keeps a bounded number of significant digits, so a text of any length is
+// read in linear time with a small, fixed amount of extra memory.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,3 @@
-// The PNG writer: an 8-bit paletted image of the 16 default colours, written
-// with libpng into a temporary file that is renamed over the target at the end.
 #include "screen/png_writer.h"
 
 #include <png.h>

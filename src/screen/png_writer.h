@@ -1,5 +1,5 @@
-// Writing the screen as a PNG image: each pixel in the colour its palette
-// index has in the default palette. The file is written under a temporary
+// Writing the screen as a PNG image: an 8-bit paletted image, each pixel in
+// the colour its palette index has in the default palette. The file is written under a temporary
 // name in the same folder and renamed when complete, so a failure leaves no
 // partial file behind.
 #pragma once

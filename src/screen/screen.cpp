@@ -1,7 +1,3 @@
-// The screen and keyboard services on a Frame: the viewport and world window,
-// the clipped pixel write that every line and circle goes through, text cells
-// with wrap and scroll, the line prompt with its re-ask rules, and
-// the key, bell and end-of-program operations passed on to the Backend.
 #include "screen/screen.h"
 
 #include <algorithm>

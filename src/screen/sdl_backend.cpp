@@ -1,8 +1,3 @@
-// The window backend on SDL2: a streaming texture of the frame drawn at the
-// largest whole scale that fits the window, a queue of keys filled from SDL's
-// text input and key events, a blocking wait on SDL's event queue, a square
-// tone queued on the audio device for the bell, SDL_QUIT as a close request and
-// SDL_DROPFILE as a dropped file.
 #include "screen/sdl_backend.h"
 
 #include <SDL.h>

@@ -1,8 +1,9 @@
 // The window backend: the 640 x 480 frame shown in a resizable desktop window
 // (whole-factor nearest-neighbour scaling, black borders, Alt+Enter for full
 // screen), keys from the window's text input and named keys, the bell as a
-// short tone when an audio device opens, and the window's close button as a
-// close request. Only this backend's source file sees SDL.
+// short tone when an audio device opens, the window's close button as a
+// close request, and files dropped on the window as dropped files. Only this
+// backend's source file sees SDL.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,3 @@
-// The key table and the commands of the loop that are not editing commands:
-// load, save, redraw, clear, zoom, the view presets, the patch and node
-// selections, object mode, the grid style, and the quit confirmation.
 #include "shell/command_loop.h"
 
 #include <array>
@@ -78,7 +75,9 @@ struct KeyBinding {
   Command command;
 };
 
-// The key table, in the order in which the keys are tested.
+// The key table, in the order in which the keys are tested. There is
+// deliberately no row for "E": E beeps like every key without a row, and then
+// the loop asks the quit question because lastKey is "E".
 constexpr std::array<KeyBinding, 20> keyTable = {{
     {"l", loadCommand},
     {"s", saveCommand},
@@ -130,8 +129,10 @@ void runKey(ModellerState& state, Screen& screen) {
 void runCommandLoop(ModellerState& state, Screen& screen) {
   state.lastKey.clear();
   while (!screen.programEnded()) {
-    // A request to close the window is answered like "E", once the command
-    // that was running when it came has finished.
+    // lastKey is "E" after the E key, and also after an axis answer "e" or
+    // "E" to R, T, S or W, which keep their answer there. A request to close
+    // the window is answered the same way, once the command that was running
+    // when it came has finished.
     if (state.lastKey == "E" || screen.takeCloseRequest()) {
       quitConfirmation(state, screen);
       continue;

@@ -1,6 +1,8 @@
 // The command loop: polls for one key at a time, runs the command that the key
 // table binds to it (a key bound to nothing beeps), and ends only through the
-// quit confirmation.
+// quit confirmation. The commands that are neither editing, file nor zoom
+// commands are here too: redraw, clear, the view presets, the patch and node
+// selections, object mode, the grid style and the quit confirmation.
 #pragma once
 
 class Screen;

@@ -1,5 +1,3 @@
-// The editing commands R, T, S, W, f and F: their dialogues, the operation each
-// answer leads to, and the redraw that ends them.
 #include "shell/editing_commands.h"
 
 #include <cctype>

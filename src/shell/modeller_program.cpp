@@ -1,5 +1,3 @@
-// Start-up: the screen in graphics mode, the separator line, the menu panel,
-// view 0 set up and applied, the drawing area cleared; then the command loop.
 #include "shell/modeller_program.h"
 
 #include <ostream>

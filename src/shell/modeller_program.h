@@ -17,8 +17,9 @@ enum class RunEnd {
 };
 
 // Start-up on `screen` into `state` (created by the caller with
-// createModellerState), then the command loop until the quit is confirmed or
-// the input ends.
+// createModellerState): the screen in graphics mode, the separator line, the
+// menu panel, view 0 set up and applied, the drawing area cleared; then the
+// command loop until the quit is confirmed or the input ends.
 RunEnd runModeller(ModellerState& state, Screen& screen);
 
 // The command line of ffd-modeler (without the program name): [FILE],

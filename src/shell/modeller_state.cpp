@@ -1,4 +1,3 @@
-// Creation of the one ModellerState record with its start values.
 #include "shell/modeller_state.h"
 
 ModellerState createModellerState() {

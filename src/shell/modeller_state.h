@@ -33,6 +33,8 @@ struct ModellerState {
   std::int16_t selectedCol = 0;    // 0..3
   std::int16_t selectedRow = 0;    // 0..3
   ObjectTransform objectTransform;
+  // The last command key; the R, T, S and W commands keep their axis answer
+  // here and the quit confirmation its answer, as the command loop reads it.
   std::string lastKey;
 };
 

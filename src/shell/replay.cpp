@@ -1,6 +1,3 @@
-// ffd-replay: runs the modeller on an in-memory screen from a key script and
-// writes the screen as PNG and as text when the keys run out or the program
-// ends. Beeps are reported on standard output as "beep" lines.
 #include "shell/replay.h"
 
 #include <array>

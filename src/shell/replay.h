@@ -1,4 +1,6 @@
-// The headless program ffd-replay: key script in; beeps, PNG and text grid out.
+// The headless program ffd-replay: key script in; beeps (a "beep" line each on
+// standard output), PNG and text grid out, written as the screen stands when
+// the keys run out or the program ends.
 //   ffd-replay [--keys FILE] [--png FILE] [--text FILE]    (or --help, --version)
 // Exit 0 when the keys ran out or the program quit (or after the help or the
 // version), 1 on a failure that ends the program, 2 on a usage error.

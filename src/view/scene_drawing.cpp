@@ -1,7 +1,3 @@
-// Scene drawing: the full redraw of the drawing area (axes, mesh wire frame,
-// control grid in its style, selected node marker) and the two primitives
-// under it, a 3-D line and a 3-D circle marker, both projecting the world
-// point with its z negated through a view record.
 #include "view/scene_drawing.h"
 
 #include <cassert>

@@ -1,7 +1,3 @@
-// View records: filling the world window, the viewport and the view angles
-// with their thirteen cached sine and cosine products, making a record the
-// screen's active mapping, and projecting world points through the cached
-// products (no trigonometry per point).
 #include "view/view.h"
 
 #include <cmath>

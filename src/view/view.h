@@ -1,6 +1,7 @@
 // View records: the world window, the pixel viewport, three view angles in
 // radians and thirteen cached sine and cosine products, and the projection of a
-// world point to the window coordinates H (right), V (up) and a depth D.
+// world point to the window coordinates H (right), V (up) and a depth D (from
+// the cached products: no trigonometry per point).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,10 @@
 
 class Screen;
 
+// The field names (Hmin, viewX1, sinXcosY, ...) and the 1 / 0 float results
+// of setWorldLimits and setViewport are kept as they are on purpose, although
+// they read unlike the rest of the code: they are the view record's own names
+// and results, used as they stand by the drawing, the commands and the tests.
 struct View {
   float Hmin = 0.0F;        // world window: H at the left edge of the viewport
   float Vmin = 0.0F;        // world window: V at the bottom edge
