@@ -27,28 +27,28 @@ void expectInvariants(const Session& session) {
 }
 
 struct ZoomStep {
-  const char* keys;   // one zoom command with its answer
+  std::string keys;   // one zoom command with its answer
   float hmax;         // Hmax of view 0 after it (Hmin is -hmax)
   const char* shown;  // row 17 from column 62
 };
 
 // Zoom in divides by the factor, zoom out multiplies; a window that would
 // underflow to zero width or overflow to infinity is refused and kept.
-constexpr ZoomStep zoomSteps[] = {
-    {"i1e30\r", 1e-30F, "Hmax  1E-30 "},  {"i1e30\r", 1e-30F, "Hmax  1E-30 "},
-    {"i1e30\r", 1e-30F, "Hmax  1E-30 "},  {"o1e30\r", 1.0F, "Hmax  1 "},
-    {"o1e30\r", 1e30F, "Hmax  1E+30 "},   {"o1e30\r", 1e30F, "Hmax  1E+30 "},
-    {"o1e30\r", 1e30F, "Hmax  1E+30 "},   {"i1e-30\r", 1e30F, "Hmax  1E+30 "},
-    {"o1e-30\r", 1.0F, "Hmax  1 "},       {"o1e-30\r", 1e-30F, "Hmax  1E-30 "},
-    {"o1e-30\r", 1e-30F, "Hmax  1E-30 "}, {"i1e-38\r", 1e8F, "Hmax  1E+08 "},
-    {"o1e300\r", 1e8F, "Hmax  1E+08 "},   {"i1e300\r", 1e8F, "Hmax  1E+08 "},
-    {"i1e-300\r", 1e8F, "Hmax  1E+08 "},  {"o3.4e30\r", 3.4e38F, "Hmax  3.4E+38 "},
+const ZoomStep zoomSteps[] = {
+    {zoomIn("1e30"), 1e-30F, "Hmax  1E-30 "},   {zoomIn("1e30"), 1e-30F, "Hmax  1E-30 "},
+    {zoomIn("1e30"), 1e-30F, "Hmax  1E-30 "},   {zoomOut("1e30"), 1.0F, "Hmax  1 "},
+    {zoomOut("1e30"), 1e30F, "Hmax  1E+30 "},   {zoomOut("1e30"), 1e30F, "Hmax  1E+30 "},
+    {zoomOut("1e30"), 1e30F, "Hmax  1E+30 "},   {zoomIn("1e-30"), 1e30F, "Hmax  1E+30 "},
+    {zoomOut("1e-30"), 1.0F, "Hmax  1 "},       {zoomOut("1e-30"), 1e-30F, "Hmax  1E-30 "},
+    {zoomOut("1e-30"), 1e-30F, "Hmax  1E-30 "}, {zoomIn("1e-38"), 1e8F, "Hmax  1E+08 "},
+    {zoomOut("1e300"), 1e8F, "Hmax  1E+08 "},   {zoomIn("1e300"), 1e8F, "Hmax  1E+08 "},
+    {zoomIn("1e-300"), 1e8F, "Hmax  1E+08 "},   {zoomOut("3.4e30"), 3.4e38F, "Hmax  3.4E+38 "},
 };
 
 TEST(DeepZoomTest, RepeatedZoomsKeepAFiniteWindowAndTheDrawingFinishes) {
   ScratchFolder folder;
   folder.write("unit.raw", unitMesh);
-  std::string script = "lunit.raw\r";
+  std::string script = load("unit.raw");
   for (const ZoomStep& step : zoomSteps) {
     script += step.keys;
     SCOPED_TRACE(script);
@@ -65,8 +65,9 @@ TEST(DeepZoomTest, RepeatedZoomsKeepAFiniteWindowAndTheDrawingFinishes) {
 TEST(DeepZoomTest, TheMeshShowsAgainAtTheStartWindow) {
   ScratchFolder folder;
   folder.write("unit.raw", unitMesh);
-  const Session plain("lunit.raw\rr");
-  const Session zoomed("lunit.raw\ri1e30\ri1e30\ro1e30\ro1e30\ro1e30\ri1e30\rr");
+  const Session plain(load("unit.raw") + redraw());
+  const Session zoomed(load("unit.raw") + zoomIn("1e30") + zoomIn("1e30") + zoomOut("1e30") +
+                       zoomOut("1e30") + zoomOut("1e30") + zoomIn("1e30") + redraw());
   EXPECT_EQ(zoomed.state.views[0].Hmax, 1.0F);
   EXPECT_GT(plain.drawingPixels(7), 0);
   for (int y = 0; y < 480; ++y) {
@@ -81,10 +82,12 @@ TEST(DeepZoomTest, HugeCoordinatesDrawInEveryGridStyleAndZoom) {
   folder.write("huge.raw", hugeMesh);
   // Every grid style, a node marker and a selected patch, at the start
   // window, zoomed out to the float limit and zoomed deep in.
-  const std::string styles = "GrGrGrGr";
-  const std::string script = "lhuge.raw\r" + styles + "N1\r1\r1\r" + styles + "o3.4e38\r" + styles +
-                             "P2\r" + styles + "i1e30\ri1e30\r" + styles + "F" + styles + "O" +
-                             "TY\r3.4e38\r" + "SX\r1e30\r";
+  std::string styles;
+  for (int style = 0; style < 4; ++style) styles += gridStyle() + redraw();
+  const std::string script = load("huge.raw") + styles + selectNode(1, 1, 1) + styles +
+                             zoomOut("3.4e38") + styles + selectPatch(2) + styles + zoomIn("1e30") +
+                             zoomIn("1e30") + styles + deform() + styles + selectObject() +
+                             translate('Y', "3.4e38") + scale('X', "1e30");
   Session session(script);
   EXPECT_TRUE(session.inputEnded);
   expectInvariants(session);
@@ -97,7 +100,7 @@ TEST(DeepZoomTest, HugeCoordinatesDrawInEveryGridStyleAndZoom) {
   EXPECT_EQ(session.state.mesh[2].y, 3.4e38F);
 
   // Zoomed out to the float limit, the triangle across the whole range is on screen.
-  const Session wide("lhuge.raw\ro3.4e38\r");
+  const Session wide(load("huge.raw") + zoomOut("3.4e38"));
   EXPECT_GT(wide.drawingPixels(7), 0);
   expectInvariants(wide);
 }
@@ -105,9 +108,10 @@ TEST(DeepZoomTest, HugeCoordinatesDrawInEveryGridStyleAndZoom) {
 TEST(DeepZoomTest, RefusedWholeGridScalingChangesNothing) {
   ScratchFolder folder;
   folder.write("unit.raw", unitMesh);
-  const Session before("lunit.raw\rWA\r1e38\rP1\r");
+  const Session before(load("unit.raw") + scaleGrid('A', "1e38") + selectPatch(1));
   // A second factor of 1e38 would make the grid scale infinite.
-  const Session refused("lunit.raw\rWA\r1e38\rP1\rWA\r1e38\r");
+  const Session refused(load("unit.raw") + scaleGrid('A', "1e38") + selectPatch(1) +
+                        scaleGrid('A', "1e38"));
   EXPECT_EQ(refused.text(28, 1, 9), "Overflow ");
   EXPECT_EQ(refused.state.grid.gridScale, (Point3{1e38F, 1e38F, 1e38F}));
   EXPECT_EQ(refused.state.grid.nodes, before.state.grid.nodes);

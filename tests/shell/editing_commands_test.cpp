@@ -10,20 +10,20 @@ namespace {
 
 struct WholeGridCase {
   const char* name;
-  const char* keys;  // after "P1": Patch mode on patch 1
+  std::string keys;  // after selectPatch(1): Patch mode on patch 1
   std::int16_t selectedPatch;
 };
 
 TEST(WholeGridCommand, RebuildLeavesPatch3Selected) {
   const WholeGridCase cases[] = {
-      {"a rebuild on all axes", "WA\r2\r", 3},
-      {"a rebuild on an unknown axis", "Wq\r2\r", 3},
-      {"a factor of 0 rebuilds nothing", "WA\r0\r", 1},
-      {"an empty axis asks nothing more", "W\r", 1},
+      {"a rebuild on all axes", scaleGrid('A', "2"), 3},
+      {"a rebuild on an unknown axis", scaleGrid('q', "2"), 3},
+      {"a factor of 0 rebuilds nothing", scaleGrid('A', "0"), 1},
+      {"an empty axis asks nothing more", keys("W") + answer(""), 1},
   };
   for (const WholeGridCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Session session(std::string("P1\r") + c.keys);
+    const Session session(selectPatch(1) + c.keys);
     EXPECT_EQ(session.state.selectedPatch, c.selectedPatch);
     EXPECT_EQ(session.state.editMode, EditMode::Patch);
   }

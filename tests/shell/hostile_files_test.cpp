@@ -134,7 +134,7 @@ TEST(HostileFilesTest, EachGivesItsMessageAndTheProgramGoesOn) {
     folder.write("good.raw", goodFile);
     hostile.make();
     const long peakBefore = peakMiB();
-    Session session("lgood.raw\rl" + hostile.name + "\r");
+    Session session(load("good.raw") + load(hostile.name));
     EXPECT_LT(peakMiB() - peakBefore, 64) << "the file is not read whole into memory";
     EXPECT_TRUE(session.inputEnded);
     EXPECT_FALSE(session.screen->programEnded());
@@ -164,7 +164,7 @@ TEST(HostileFilesTest, BinaryGarbageLoadsAsTheReaderReadsIt) {
   StringSource source(bytes);
   const auto expected = std::make_unique<RawMeshRead>(readRawMesh(source));
 
-  Session session("lgarbage.bin\rr");
+  Session session(load("garbage.bin") + redraw());
   EXPECT_TRUE(session.inputEnded);
   if (expected->failure == RawReadFailure::None) {
     EXPECT_EQ(session.state.triangleCount, expected->triangleCount);
@@ -184,21 +184,22 @@ TEST(HostileFilesTest, FailedSavesKeepTheFileAndAGoodSaveLoadsBack) {
   ScratchFolder folder;
   folder.write("good.raw", goodFile);
   std::filesystem::create_directory("folder");
-  Session failing("lgood.raw\rsfolder\r");
+  Session failing(load("good.raw") + save("folder"));
   EXPECT_EQ(failing.text(28, 1, 23), "Path/File access error ");
   EXPECT_TRUE(std::filesystem::is_directory("folder"));
   EXPECT_TRUE(std::filesystem::is_empty("folder"));
 
-  Session missing("lgood.raw\rsnofolder/x.raw\r");
+  Session missing(load("good.raw") + save("nofolder/x.raw"));
   EXPECT_EQ(missing.text(28, 1, 15), "Path not found ");
   EXPECT_FALSE(std::filesystem::exists("nofolder"));
 
   // Rotated by 30 degrees about X, so the coordinates have all seven digits.
-  Session saving("lgood.raw\rORX\r30\rsout.raw\rlout.raw\r");
+  Session saving(load("good.raw") + selectObject() + rotate('X', "30") + save("out.raw") +
+                 load("out.raw"));
   EXPECT_EQ(saving.text(28, 1, 30), std::string(30, ' '));
   EXPECT_EQ(saving.state.meshFileName, "out.raw");
   EXPECT_EQ(saving.state.triangleCount, 2);
-  Session rotated("lgood.raw\rORX\r30\r");
+  Session rotated(load("good.raw") + selectObject() + rotate('X', "30"));
   int rounded = 0;
   for (int k = 1; k <= 6; ++k) {
     const Point3& was = rotated.state.mesh[static_cast<std::size_t>(k)];
@@ -224,7 +225,7 @@ TEST(HostileFilesTest, SaveThatRunsOutOfRoomKeepsTheOldFile) {
     const rlimit limit{4096, 4096};
     ::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    Session session("llargest.raw\rsmesh.raw\r");
+    Session session(load("largest.raw") + save("mesh.raw"));
     const bool good = session.text(28, 1, 10) == "Disk full " && session.inputEnded &&
                       session.state.triangleCount == 1666 &&
                       session.state.meshFileName == "mesh.raw";
@@ -244,7 +245,7 @@ TEST(HostileFilesTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   folder.write("locked/mesh.raw", "old mesh");
   ::chmod("locked", 0555);
   EXPECT_TRUE(passesAsUnprivilegedUser([] {
-    Session session("lgood.raw\rslocked/mesh.raw\r");
+    Session session(load("good.raw") + save("locked/mesh.raw"));
     return session.text(28, 1, 18) == "Permission denied " && session.inputEnded &&
            session.state.triangleCount == 2;
   }));

@@ -154,8 +154,10 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
     EXPECT_GT(session.checks, session.keysTaken);
     totalChecks += session.checks;
 
-    // Whatever the session left is saved and loaded back whole.
-    MemoryBackend roundTripKeys(parseKeyScript("round-trip.raw\rround-trip.raw\r").keys);
+    // Whatever the session left is saved and loaded back whole (the keys
+    // answer the save prompt, then the load prompt).
+    MemoryBackend roundTripKeys(
+        parseKeyScript(answer("round-trip.raw") + answer("round-trip.raw")).keys);
     Screen roundTripScreen(roundTripKeys);
     roundTripScreen.setGraphicsMode();
     const ModellerState before = state;

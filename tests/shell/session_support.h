@@ -1,8 +1,10 @@
 // Test support for whole sessions: runs the modeller on the in-memory backend
-// from a key script in a fresh temporary folder, and gives access to the state,
-// the screen, the beeps and the files the session wrote.
+// from a key script (built with the command builders of session_keys.h) in a
+// fresh temporary folder, and gives access to the state, the screen, the beeps
+// and the files the session wrote.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "session_keys.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 #include "support/point_checks.h"
@@ -31,6 +34,7 @@ struct Session {
 
   explicit Session(const std::string& script) {
     KeyScript keys = parseKeyScript(script);
+    EXPECT_EQ(keys.error, "") << "the session's key script";
     backend = std::make_unique<MemoryBackend>(std::move(keys.keys), &beeps);
     screen = std::make_unique<Screen>(*backend);
     inputEnded = runModeller(state, *screen) == RunEnd::InputEnded;

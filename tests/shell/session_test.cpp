@@ -37,7 +37,7 @@ TEST(StartupTest, ShowsPanelSeparatorAndEmptyDrawingArea) {
 
 TEST(CommandLoopTest, UnboundKeysBeepAndChangeNothing) {
   ScratchFolder folder;
-  Session session("xyzpngtwe{Up}{F1}{Esc}");
+  Session session(keys("xyzpngtwe{Up}{F1}{Esc}"));
   EXPECT_EQ(session.beepCount(), 12);
   EXPECT_EQ(session.state.editMode, EditMode::None);
   EXPECT_EQ(session.state.gridStyle, 3);
@@ -51,8 +51,8 @@ struct QuitCase {
 
 // "quitsOn_yes", "staysOn_N", "staysOn_Enter" (the empty answer).
 std::string quitCaseName(const QuitCase& c) {
-  const std::string answer = c.answer;
-  return (c.quits ? "quitsOn_" : "staysOn_") + (answer.empty() ? "Enter" : answer);
+  const std::string reply = c.answer;
+  return (c.quits ? "quitsOn_" : "staysOn_") + (reply.empty() ? "Enter" : reply);
 }
 
 void PrintTo(const QuitCase& c, std::ostream* out) { *out << quitCaseName(c); }
@@ -61,7 +61,7 @@ class QuitTest : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitTest, AnswerDecidesWhetherTheProgramEnds) {
   ScratchFolder folder;
-  Session session(std::string("E") + GetParam().answer + "\nr");
+  Session session(quit(GetParam().answer) + redraw());
   EXPECT_EQ(session.beepCount(), 1);  // "E" itself beeps
   EXPECT_EQ(session.screen->programEnded(), GetParam().quits);
   EXPECT_EQ(session.inputEnded, !GetParam().quits);
@@ -82,78 +82,110 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitTest,
 
 TEST(CommandLoopTest, AxisAnswerEOpensTheQuitConfirmation) {
   ScratchFolder folder;
-  Session session("Re\n");
+  // R takes the axis answer "e" as "E": no amount is asked, the quit question follows.
+  Session session(keys("R") + answer('e'));
   EXPECT_EQ(session.state.lastKey, "E");
   EXPECT_EQ(session.text(28, 1, 16), "Quit now Y/[N]? ");
   EXPECT_FALSE(session.screen->programEnded());
-  Session quits("We\n2\ny\n");
+  Session quits(scaleGrid('e', "2") + answer("y"));
   EXPECT_TRUE(quits.screen->programEnded());
 }
 
+struct SelectionCase {
+  const char* label;
+  std::string keys;
+  EditMode mode;
+  std::int16_t patch, row, col;  // the selection afterwards
+  const char* modeRows[2];       // rows 7 and 8 from column 62
+  bool redraws;
+};
+
 TEST(SelectionTest, PatchAndNodeSelectionsTakeOrRefuse) {
+  const char* const noMode[2] = {"[N]ode  [P]atch", "[O]bject"};
+  const SelectionCase cases[] = {
+      {"patch 4 is refused", selectPatch(4), EditMode::None, 0, 0, 0, {noMode[0], noMode[1]}, true},
+      {"patch 2 is taken",
+       selectPatch(2),
+       EditMode::Patch,
+       2,
+       0,
+       0,
+       {"[N]ode  <P>atch", "[O]bject"},
+       true},
+      {"node row 5 is refused, its patch taken",
+       selectNode(2, 5, 1),
+       EditMode::None,
+       2,
+       0,
+       0,
+       {noMode[0], noMode[1]},
+       true},
+      {"node patch 7 is refused with its node",
+       selectNode(7, 1, 1),
+       EditMode::None,
+       0,
+       0,
+       0,
+       {noMode[0], noMode[1]},
+       true},
+      {"node 1 2 3 is taken",
+       selectNode(1, 2, 3),
+       EditMode::Node,
+       1,
+       2,
+       3,
+       {"<N>ode  [P]atch", "[O]bject"},
+       true},
+      {"object mode does not redraw",
+       selectObject(),
+       EditMode::Object,
+       0,
+       0,
+       0,
+       {"[N]ode  [P]atch", "<O>bject"},
+       false},
+  };
   ScratchFolder folder;
-  {
-    Session session("P4\n");
-    EXPECT_EQ(session.state.editMode, EditMode::None);
-    EXPECT_EQ(session.state.selectedPatch, 0);
-    EXPECT_GT(session.drawingPixels(15), 0);  // redrawn all the same
-  }
-  {
-    Session session("P2\n");
-    EXPECT_EQ(session.state.editMode, EditMode::Patch);
-    EXPECT_EQ(session.state.selectedPatch, 2);
-    EXPECT_EQ(session.text(7, 62, 15), "[N]ode  <P>atch");
-  }
-  {
-    Session session("N2\n5\n1\n");
-    EXPECT_EQ(session.state.editMode, EditMode::None);
-    EXPECT_EQ(session.state.selectedPatch, 2);
-    EXPECT_EQ(session.state.selectedRow, 0);
-    EXPECT_EQ(session.state.selectedCol, 0);
-  }
-  {
-    Session session("N7\n1\n1\n");
-    EXPECT_EQ(session.state.editMode, EditMode::None);
-    EXPECT_EQ(session.state.selectedPatch, 0);
-  }
-  {
-    Session session("N1\n2\n3\n");
-    EXPECT_EQ(session.state.editMode, EditMode::Node);
-    EXPECT_EQ(session.state.selectedPatch, 1);
-    EXPECT_EQ(session.state.selectedRow, 2);
-    EXPECT_EQ(session.state.selectedCol, 3);
-    EXPECT_EQ(session.text(7, 62, 15), "<N>ode  [P]atch");
-  }
-  {
-    Session session("O");
-    EXPECT_EQ(session.state.editMode, EditMode::Object);
-    EXPECT_EQ(session.text(7, 62, 15), "[N]ode  [P]atch");
-    EXPECT_EQ(session.text(8, 62, 8), "<O>bject");
-    EXPECT_EQ(session.drawingPixels(0), 480 * 480);  // O does not redraw
+  for (const SelectionCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Session session(c.keys);
+    EXPECT_EQ(session.state.editMode, c.mode);
+    EXPECT_EQ(session.state.selectedPatch, c.patch);
+    EXPECT_EQ(session.state.selectedRow, c.row);
+    EXPECT_EQ(session.state.selectedCol, c.col);
+    EXPECT_EQ(session.text(7, 62, 15), c.modeRows[0]);
+    EXPECT_EQ(session.text(8, 62, 8), c.modeRows[1]);
+    if (c.redraws) {
+      EXPECT_GT(session.drawingPixels(15), 0);
+    } else {
+      EXPECT_EQ(session.drawingPixels(0), 480 * 480);
+    }
   }
 }
 
 TEST(CommandLoopTest, GridKeyCyclesThroughTheStyles) {
   ScratchFolder folder;
   for (int presses = 1; presses <= 5; ++presses) {
-    Session session(std::string(static_cast<std::size_t>(presses), 'G'));
+    std::string script;
+    for (int n = 0; n < presses; ++n) script += gridStyle();
+    Session session(script);
     EXPECT_EQ(session.state.gridStyle, (presses + 3) % 4) << presses;
   }
 }
 
 TEST(CommandLoopTest, ClearThenRedrawBringsTheSceneBack) {
   ScratchFolder folder;
-  Session cleared("rC");
+  Session cleared(redraw() + clearScreen());
   EXPECT_EQ(cleared.drawingPixels(0), 480 * 480);
   EXPECT_EQ(cleared.screen->pixel(480, 100), 15);  // the separator survives
   EXPECT_EQ(cleared.text(1, 62, 17), " VELM FFD Modeler");
-  Session redrawn("rCr");
+  Session redrawn(redraw() + clearScreen() + redraw());
   EXPECT_GT(redrawn.drawingPixels(15), 0);
 }
 
 TEST(CommandLoopTest, ViewKeysSetTheAnglesOnly) {
   ScratchFolder folder;
-  Session session("i\nZ");
+  Session session(zoomIn() + view('Z'));
   const View& view = session.state.views[0];
   EXPECT_EQ(view.angleX, -1.57079637F);
   EXPECT_EQ(view.angleY, 0.0F);
@@ -167,7 +199,7 @@ TEST(FileCommandTest, LoadEditDeformSaveCycle) {
   folder.write("tri.raw", triangleFile);
   // Load, deform with the unedited grid, save under a new name, quit. The
   // origin keeps only the float rounding of the nodes carrying the centre.
-  Session session("ltri.raw\nFsout.raw\nEy\n");
+  Session session(load("tri.raw") + deform() + save("out.raw") + quit("y"));
   EXPECT_TRUE(session.screen->programEnded());
   EXPECT_EQ(session.state.triangleCount, 2);
   EXPECT_EQ(session.state.meshFileName, "out.raw");
@@ -182,26 +214,26 @@ TEST(FileCommandTest, LoadEditDeformSaveCycle) {
 TEST(FileCommandTest, LoadWritesInfoLinesAndFailuresKeepTheProgramRunning) {
   ScratchFolder folder;
   folder.write("tri.raw", triangleFile);
-  Session loaded("ltri.raw\n");
+  Session loaded(load("tri.raw"));
   EXPECT_EQ(loaded.text(27, 62, 9), "<tri.raw>");
   EXPECT_EQ(loaded.text(28, 62, 12), "< 2 > poly's");
   EXPECT_EQ(loaded.state.meshCentre, (Point3{0.5F, 0.125F, 0.375F}));
   EXPECT_EQ(loaded.state.grid.gridScale, (Point3{1, 1, 1}));
 
-  Session missing("lmissing.raw\n");
+  Session missing(load("missing.raw"));
   EXPECT_EQ(missing.text(28, 1, 15), "File not found ");
   EXPECT_EQ(missing.text(27, 62, 8), "<-none->");
   EXPECT_EQ(missing.state.meshFileName, "-none-");
   EXPECT_EQ(missing.state.triangleCount, 0);
   // The program goes on: the next key runs, and its redraw wipes the message.
-  Session goesOn("lmissing.raw\nG");
+  Session goesOn(load("missing.raw") + gridStyle());
   EXPECT_EQ(goesOn.state.gridStyle, 0);
   EXPECT_EQ(goesOn.text(28, 1, 15), std::string(15, ' '));
 }
 
 TEST(FileCommandTest, EmptySaveAnswerSavesUnderTheCurrentName) {
   ScratchFolder folder;
-  Session session("s\n");
+  Session session(save(""));
   EXPECT_TRUE(folder.exists("-none-"));
   EXPECT_EQ(folder.read("-none-"), "");
 }
@@ -209,7 +241,7 @@ TEST(FileCommandTest, EmptySaveAnswerSavesUnderTheCurrentName) {
 TEST(EditingTest, ObjectRotationAndWholeGridScaling) {
   ScratchFolder folder;
   folder.write("tri.raw", triangleFile);
-  Session session("ltri.raw\nORy\n90\nWa\n-2\n");
+  Session session(load("tri.raw") + selectObject() + rotate('y', "90") + scaleGrid('a', "-2"));
   EXPECT_FLOAT_EQ(session.state.mesh[1].x, -2.1855695e-08F);
   EXPECT_EQ(session.state.mesh[1].y, 0.0F);
   EXPECT_EQ(session.state.mesh[1].z, -0.5F);
@@ -223,47 +255,78 @@ TEST(EditingTest, NodeAndPatchEditsFollowTheirZeroRules) {
   ScratchFolder folder;
   folder.write("tri.raw", triangleFile);
   // Node (col 3, row 3, patch 3): scale X by a text that reads 0 flattens x.
-  Session flattened("ltri.raw\nN3\n3\n3\nSX\nabc\n");
+  Session flattened(load("tri.raw") + selectNode(3, 3, 3) + scale('X', "abc"));
   EXPECT_EQ(node(flattened.state.grid, 3, 3, 3).x, 0.0F);
   EXPECT_EQ(node(flattened.state.grid, 3, 3, 3).y, 1.125F);
   // Patch 2: scaling Y by 0 leaves it as it was.
-  Session patch("ltri.raw\nP2\nSY\n0\n");
-  Session reference("ltri.raw\nP2\n");
+  Session patch(load("tri.raw") + selectPatch(2) + scale('Y', "0"));
+  Session reference(load("tri.raw") + selectPatch(2));
   EXPECT_EQ(patch.state.grid.nodes, reference.state.grid.nodes);
   // With no mode the prompts show and nothing changes.
-  Session none("ltri.raw\nRX\n45\n");
+  Session none(load("tri.raw") + rotate('X', "45"));
   EXPECT_EQ(none.state.grid.nodes, reference.state.grid.nodes);
   EXPECT_EQ(none.state.mesh, reference.state.mesh);
 }
 
+// What an edit does to the model: refused with "Overflow" and nothing
+// changed, ignored (no mode: nothing edited, nothing reported), or applied.
+enum class EditOutcome { Refused, Ignored, Applied };
+
+// The mesh and the grid, all an edit may change.
+bool sameModel(const ModellerState& a, const ModellerState& b) {
+  return a.mesh == b.mesh && a.triangleCount == b.triangleCount && a.grid.nodes == b.grid.nodes &&
+         a.grid.gridScale == b.grid.gridScale && a.grid.frozenGridScale == b.grid.frozenGridScale;
+}
+
+struct OverflowCase {
+  const char* label;
+  std::string before;  // the keys up to the edit
+  std::string edit;
+  EditOutcome outcome;
+  // What the session after the edit holds, beside the outcome.
+  void (*holds)(const Session& before, const Session& after);
+};
+
 TEST(EditingTest, EditsThatWouldOverflowChangeNothingAndSaySo) {
   ScratchFolder folder;
   folder.write("tri.raw", triangleFile);
-  // The first scaling by 1e30 fits; the second would give infinities.
-  Session object("ltri.raw\nOSX\n1e30\nSX\n1e30\n");
-  EXPECT_EQ(object.state.mesh[1].x, 0.5F * 1e30F);
-  EXPECT_EQ(object.text(28, 1, 9), "Overflow ");
-  // An amount beyond the float range is refused before anything moves.
-  Session amount("ltri.raw\nOTY\n1e39\n");
-  EXPECT_EQ(amount.state.mesh[2].y, 0.25F);
-  EXPECT_EQ(amount.text(28, 1, 9), "Overflow ");
-  // The node scaling multiplies by the 64-bit amount: a finite product is taken.
-  Session selected("ltri.raw\nN0\n0\n1\n");
-  const float x = node(selected.state.grid, 1, 0, 0).x;
-  Session node1e39("ltri.raw\nN0\n0\n1\nSX\n1e39\n");
-  const float scaled = node(node1e39.state.grid, 1, 0, 0).x;
-  EXPECT_TRUE(std::isfinite(scaled));
-  EXPECT_EQ(scaled, static_cast<float>(static_cast<double>(x) * 1e39));
-  EXPECT_EQ(node1e39.text(28, 1, 9), std::string(9, ' '));
-  // With no mode nothing is edited, so nothing is reported.
-  Session none("RX\n1e39\n");
-  EXPECT_EQ(none.text(28, 1, 9), std::string(9, ' '));
-  // Whole-grid scalings: the grid keeps its last finite size.
-  Session grid("ltri.raw\nWA\n1e30\nWA\n1e30\n");
-  EXPECT_EQ(grid.state.grid.gridScale, (Point3{1e30F, 1e30F, 1e30F}));
-  EXPECT_EQ(grid.text(28, 1, 9), "Overflow ");
-  Session fits("ltri.raw\nWA\n1e30\n");
-  EXPECT_EQ(fits.text(28, 1, 9), std::string(9, ' '));
+  const std::string loaded = load("tri.raw");
+  const OverflowCase cases[] = {
+      {"the first object scaling by 1e30 fits; the second would give infinities",
+       loaded + selectObject() + scale('X', "1e30"), scale('X', "1e30"), EditOutcome::Refused,
+       [](const Session&, const Session& after) {
+         EXPECT_EQ(after.state.mesh[1].x, 0.5F * 1e30F);
+       }},
+      {"an amount beyond the float range is refused before anything moves", loaded + selectObject(),
+       translate('Y', "1e39"), EditOutcome::Refused,
+       [](const Session&, const Session& after) { EXPECT_EQ(after.state.mesh[2].y, 0.25F); }},
+      {"the node scaling multiplies by the 64-bit amount: a finite product is taken",
+       loaded + selectNode(0, 0, 1), scale('X', "1e39"), EditOutcome::Applied,
+       [](const Session& before, const Session& after) {
+         const float x = node(before.state.grid, 1, 0, 0).x;
+         const float scaled = node(after.state.grid, 1, 0, 0).x;
+         EXPECT_TRUE(std::isfinite(scaled));
+         EXPECT_EQ(scaled, static_cast<float>(static_cast<double>(x) * 1e39));
+       }},
+      {"with no mode nothing is edited, so nothing is reported", "", rotate('X', "1e39"),
+       EditOutcome::Ignored, [](const Session&, const Session&) {}},
+      {"whole-grid scalings: the grid keeps its last finite size", loaded + scaleGrid('A', "1e30"),
+       scaleGrid('A', "1e30"), EditOutcome::Refused,
+       [](const Session&, const Session& after) {
+         EXPECT_EQ(after.state.grid.gridScale, (Point3{1e30F, 1e30F, 1e30F}));
+       }},
+      {"one whole-grid scaling by 1e30 fits", loaded, scaleGrid('A', "1e30"), EditOutcome::Applied,
+       [](const Session&, const Session&) {}},
+  };
+  for (const OverflowCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Session before(c.before);
+    const Session after(c.before + c.edit);
+    EXPECT_EQ(after.text(28, 1, 9),
+              c.outcome == EditOutcome::Refused ? "Overflow " : std::string(9, ' '));
+    EXPECT_EQ(sameModel(after.state, before.state), c.outcome != EditOutcome::Applied);
+    c.holds(before, after);
+  }
 }
 
 }  // namespace
