@@ -1,7 +1,7 @@
 // Benchmarks of the mesh deformation: the full mesh of 1666 triangles (4998
 // vertices, all inside the box) through a grid with moved nodes, by the fast
-// deformation and by the reference evaluation that calls bernstein3 for each
-// of the 64 weights. Items are vertices, so the rate reads as time per vertex.
+// deformation on each kernel and by the reference evaluation that calls
+// bernstein3 for each of the 64 weights. Items are vertices, so the rate reads as time per vertex.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -39,15 +39,14 @@ DeformScene editedScene() {
 
 // Each iteration deforms a fresh copy of the mesh (the copy, 60 kB, is timed
 // too and costs a few microseconds of the whole).
-template <void (*deform)(const ControlGrid&, Point3, Mesh&, std::int16_t,
-                         const std::function<void(std::int16_t)>&)>
-void deformBenchmark(benchmark::State& state) {
+template <class Deform>
+void deformBenchmark(benchmark::State& state, const Deform& deform) {
   const DeformScene scene = editedScene();
   const std::function<void(std::int16_t)> noProgress = [](std::int16_t) {};
   Mesh mesh{};
   for (auto _ : state) {
     mesh = scene.mesh;
-    deform(scene.grid, Point3{}, mesh, maxTriangles, noProgress);
+    deform(scene.grid, mesh, noProgress);
     benchmark::DoNotOptimize(mesh.data());
     benchmark::ClobberMemory();
   }
@@ -57,12 +56,28 @@ void deformBenchmark(benchmark::State& state) {
                                                  benchmark::Counter::kInvert);
 }
 
-void BM_DeformMesh(benchmark::State& state) { deformBenchmark<deformMesh>(state); }
+// The fast deformation on one kernel; a kernel this processor lacks is
+// reported as skipped.
+void BM_DeformMesh(benchmark::State& state, DeformPath path) {
+  if (!deformPathAvailable(path)) {
+    state.SkipWithError("this processor or build lacks the kernel");
+    return;
+  }
+  deformBenchmark(state, [path](const ControlGrid& grid, Mesh& mesh, const auto& progress) {
+    deformMesh(grid, Point3{}, mesh, maxTriangles, progress, path);
+  });
+}
+
 void BM_DeformMeshStraightforward(benchmark::State& state) {
-  deformBenchmark<deformMeshStraightforward>(state);
+  deformBenchmark(state, [](const ControlGrid& grid, Mesh& mesh, const auto& progress) {
+    deformMeshStraightforward(grid, Point3{}, mesh, maxTriangles, progress);
+  });
 }
 
 }  // namespace
 
-BENCHMARK(BM_DeformMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeformMesh, AVX512, DeformPath::Avx512)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeformMesh, AVX2, DeformPath::Avx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeformMesh, SSE2, DeformPath::Sse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeformMesh, portable, DeformPath::Portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeformMeshStraightforward)->Unit(benchmark::kMicrosecond);

@@ -1,26 +1,21 @@
 #include "deform/ffd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "deform/blend_kernels.h"
 #include "geometry/point_transforms.h"
 
 namespace {
 
-// Node coordinates of the 64 live nodes in blend order (col i outer, row j,
-// patch k inner), widened to double.
-struct BlendNodes {
-  std::array<double, 64> x;
-  std::array<double, 64> y;
-  std::array<double, 64> z;
-};
-
+// The nodes in blend order and the grid's part of the rounding certificate
+// (its argument is at blendGroups in blend_kernel_body.h).
 BlendNodes blendNodes(const ControlGrid& grid) {
   BlendNodes out{};
   std::size_t n = 0;
+  float smallest = std::numeric_limits<float>::infinity();  // least non-zero magnitude
+  bool bounded = true;
   for (int i = 0; i <= 3; ++i) {
     for (int j = 0; j <= 3; ++j) {
       for (int k = 0; k <= 3; ++k, ++n) {
@@ -28,9 +23,20 @@ BlendNodes blendNodes(const ControlGrid& grid) {
         out.x[n] = p.x;
         out.y[n] = p.y;
         out.z[n] = p.z;
+        for (const float c : {p.x, p.y, p.z}) {
+          bounded = bounded && std::fabs(c) < 0x1p126F;  // false for infinities and NaN
+          if (c != 0.0F) smallest = std::min(smallest, std::fabs(c));
+        }
       }
     }
   }
+  out.splitRoundingAllowed = bounded;
+  // ulp(smallest) = 2^(exponent - 23), 2^-149 for subnormals; the floor is
+  // max(2^-126, 2^-102 / ulp(smallest)), or 2^-126 when every coordinate is 0.
+  const int unitExponent = smallest == std::numeric_limits<float>::infinity()
+                               ? 1000
+                               : std::max(std::ilogb(smallest) - 23, -149);
+  out.splitWeightFloor = std::ldexp(1.0, std::max(-126, -102 - unitExponent));
   return out;
 }
 
@@ -54,10 +60,11 @@ inline void basisValues(float t, float* out) {
   }
 }
 
-// Blends `lanes` parameter triples at once. Each lane follows the reference
-// order of operations exactly; the lanes only interleave independent chains.
-// Every rounded value is held in a float variable: GCC 12's vectorizer drops
-// a double -> float -> double round trip on double variables.
+// Blends `lanes` parameter triples at once, the portable code. Each lane
+// follows the reference order of operations exactly; the lanes only
+// interleave independent chains. Every rounded value is held in a float
+// variable: GCC 12's vectorizer drops a double -> float -> double round trip
+// on double variables.
 template <int lanes>
 void blendLanes(const BlendNodes& nodes, const float* s, const float* t, const float* u,
                 Point3* out) {
@@ -102,157 +109,47 @@ void blendLanes(const BlendNodes& nodes, const float* s, const float* t, const f
   for (int l = 0; l < lanes; ++l) out[l] = Point3{qx[l], qy[l], qz[l]};
 }
 
-#if defined(__SSE2__)
-// The batch of the mesh deformation: two register pairs of two vertices.
-constexpr int batchLanes = 4;
-
-// Node coordinates in blend order, each held twice, once for either half of
-// a register pair.
-struct PairedNodes {
-  __m128d x[64];
-  __m128d y[64];
-  __m128d z[64];
-};
-
-PairedNodes pairedNodes(const BlendNodes& nodes) {
-  PairedNodes out;
-  for (std::size_t n = 0; n < 64; ++n) {
-    out.x[n] = _mm_set1_pd(nodes.x[n]);
-    out.y[n] = _mm_set1_pd(nodes.y[n]);
-    out.z[n] = _mm_set1_pd(nodes.z[n]);
-  }
-  return out;
-}
-
-// Rounds both doubles to float and widens them back: a float store and load.
-inline __m128d asStoredPair(__m128d value) { return _mm_cvtps_pd(_mm_cvtpd_ps(value)); }
-
-// The running sums of one register pair of vertices.
-struct PairSums {
-  __m128d x = _mm_setzero_pd();
-  __m128d y = _mm_setzero_pd();
-  __m128d z = _mm_setzero_pd();
-};
-
-// One step of the blend for a register pair: weight w = ab x c, then the
-// three sums, in the order and with the roundings of blendLanes.
-inline void blendStep(const PairedNodes& nodes, std::size_t n, __m128d ab, __m128d c, PairSums& q) {
-  const __m128d w = asStoredPair(_mm_mul_pd(ab, c));
-  q.x = asStoredPair(_mm_add_pd(_mm_mul_pd(nodes.x[n], w), q.x));
-  q.y = asStoredPair(_mm_add_pd(q.y, _mm_mul_pd(nodes.y[n], w)));
-  q.z = asStoredPair(_mm_add_pd(q.z, _mm_mul_pd(nodes.z[n], w)));
-}
-
-// Nonzero in the low 32 bits of a lane whose double `raw` lies within 64
-// units in the last place of a float rounding midpoint (its low 29 bits
-// within 64 of 2^28), so that a value a few units away could round to the
-// neighbouring float. Valid where floats are normal (raw 0 or >= 2^-126).
-inline __m128i nearFloatMidpoint(__m128d raw) {
-  const __m128i dropped = _mm_and_si128(_mm_castpd_si128(raw), _mm_set1_epi64x(0x1FFFFFFF));
-  // Low words: dropped - (2^28 - 64) below 129 as unsigned numbers; the high
-  // words come out as 0, which compares as not below.
-  const __m128i offset = _mm_sub_epi32(
-      dropped, _mm_set1_epi64x(static_cast<long long>(0x8000000000000000ULL | (0x10000000 - 64))));
-  const __m128i flipped = _mm_xor_si128(offset, _mm_set1_epi32(static_cast<int>(0x80000000U)));
-  return _mm_cmplt_epi32(flipped, _mm_set1_epi32(static_cast<int>(0x80000000U + 129)));
-}
-
-// bernstein3(t, 0..3) of two lanes (t0 low, t1 high) as register pairs of
-// doubles holding floats: basisValues on register pairs. A lane whose
-// rounding is in doubt is taken from basisValues: a value near a float
-// midpoint, or a parameter within 2^-40 of 0 or 1 (not equal), where basis
-// values can fall below the normal floats.
-inline void basisPair(float t0, float t1, __m128d* out) {
-  const __m128d t = _mm_set_pd(t1, t0);
-  const __m128d x = _mm_sub_pd(_mm_set1_pd(1.0), t);
-  const __m128d x2 = _mm_mul_pd(x, x);
-  const __m128d t2 = _mm_mul_pd(t, t);
-  const __m128d three = _mm_set1_pd(3.0);
-  const __m128d raw0 = _mm_mul_pd(x2, x);
-  const __m128d raw1 = _mm_mul_pd(_mm_mul_pd(x2, t), three);
-  const __m128d raw2 = _mm_mul_pd(_mm_mul_pd(t2, x), three);
-  const __m128d raw3 = _mm_mul_pd(t2, t);
-  out[0] = asStoredPair(raw0);
-  out[1] = asStoredPair(raw1);
-  out[2] = asStoredPair(raw2);
-  out[3] = asStoredPair(raw3);
-  const __m128i midpoint =
-      _mm_or_si128(_mm_or_si128(nearFloatMidpoint(raw0), nearFloatMidpoint(raw1)),
-                   _mm_or_si128(nearFloatMidpoint(raw2), nearFloatMidpoint(raw3)));
-  const __m128d nearest = _mm_min_pd(t, x);
-  const __m128d nearEnd = _mm_and_pd(_mm_cmplt_pd(nearest, _mm_set1_pd(0x1p-40)),
-                                     _mm_cmpgt_pd(nearest, _mm_setzero_pd()));
-  const int midpointBytes = _mm_movemask_epi8(midpoint);
-  const int nearEndLanes = _mm_movemask_pd(nearEnd);
-  const int lanes = ((midpointBytes & 0x000F) != 0 ? 1 : 0) |
-                    ((midpointBytes & 0x0F00) != 0 ? 2 : 0) | nearEndLanes;
-  if (lanes == 0) return;
-  const float parameter[2] = {t0, t1};
-  for (int h = 0; h < 2; ++h) {
-    if ((lanes & (1 << h)) == 0) continue;
-    float values[4];
-    basisValues(parameter[h], values);
-    for (int i = 0; i < 4; ++i) {
-      double pair[2];
-      _mm_storeu_pd(pair, out[i]);
-      pair[h] = values[i];
-      out[i] = _mm_loadu_pd(pair);
+// The portable kernel: blendLanes on four triples at a time.
+void blendBatchPortable(const BlendNodes& nodes, const BlendBatch& batch) {
+  constexpr std::size_t lanes = 4;
+  for (std::size_t first = 0; first < batch.count; first += lanes) {
+    const std::size_t count = std::min(lanes, batch.count - first);
+    float s[lanes] = {};
+    float t[lanes] = {};
+    float u[lanes] = {};
+    std::copy_n(batch.s + first, count, s);
+    std::copy_n(batch.t + first, count, t);
+    std::copy_n(batch.u + first, count, u);
+    Point3 q[lanes];
+    blendLanes<lanes>(nodes, s, t, u, q);
+    for (std::size_t l = 0; l < count; ++l) {
+      batch.x[first + l] = q[l].x;
+      batch.y[first + l] = q[l].y;
+      batch.z[first + l] = q[l].z;
     }
   }
 }
 
-// blendLanes<4> with every double operation done on two register pairs
-// (lanes 0, 1 and lanes 2, 3); each lane's operations and their order are
-// exactly those of blendLanes. The two pairs are written out one beside the
-// other so that their sums stay in registers.
-void blendBatch(const PairedNodes& nodes, const float* s, const float* t, const float* u,
-                Point3* out) {
-  __m128d aLow[4], bLow[4], cLow[4], aHigh[4], bHigh[4], cHigh[4];
-  basisPair(s[0], s[1], aLow);
-  basisPair(u[0], u[1], bLow);
-  basisPair(t[0], t[1], cLow);
-  basisPair(s[2], s[3], aHigh);
-  basisPair(u[2], u[3], bHigh);
-  basisPair(t[2], t[3], cHigh);
-  PairSums qLow;
-  PairSums qHigh;
-  std::size_t n = 0;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      const __m128d abLow = _mm_mul_pd(aLow[i], bLow[j]);
-      const __m128d abHigh = _mm_mul_pd(aHigh[i], bHigh[j]);
-      for (int k = 0; k < 4; ++k, ++n) {
-        blendStep(nodes, n, abLow, cLow[k], qLow);
-        blendStep(nodes, n, abHigh, cHigh[k], qHigh);
-      }
-    }
-  }
-  const PairSums* sums[2] = {&qLow, &qHigh};
-  for (int p = 0; p < 2; ++p) {
-    double x[2];
-    double y[2];
-    double z[2];
-    _mm_storeu_pd(x, sums[p]->x);
-    _mm_storeu_pd(y, sums[p]->y);
-    _mm_storeu_pd(z, sums[p]->z);
-    for (int h = 0; h < 2; ++h) {
-      out[2 * p + h] =
-          Point3{static_cast<float>(x[h]), static_cast<float>(y[h]), static_cast<float>(z[h])};
-    }
-  }
-}
+using BlendKernel = void (*)(const BlendNodes&, const BlendBatch&);
 
-using BatchNodes = PairedNodes;
-BatchNodes batchNodes(const ControlGrid& grid) { return pairedNodes(blendNodes(grid)); }
-#else
-constexpr int batchLanes = 4;
-using BatchNodes = BlendNodes;
-BatchNodes batchNodes(const ControlGrid& grid) { return blendNodes(grid); }
-void blendBatch(const BlendNodes& nodes, const float* s, const float* t, const float* u,
-                Point3* out) {
-  blendLanes<batchLanes>(nodes, s, t, u, out);
-}
+BlendKernel blendKernel(DeformPath path) {
+  assert(deformPathAvailable(path) && "the deformation path is available here");
+  switch (path) {
+#if defined(FFD_X86_KERNELS)
+    case DeformPath::Sse2:
+      return blendBatchSse2;
+    case DeformPath::Avx2:
+      return blendBatchAvx2;
+    case DeformPath::Avx512:
+      return blendBatchAvx512;
 #endif
+    default:
+      return blendBatchPortable;
+  }
+}
+
+// Triples gathered for one kernel call.
+constexpr std::size_t gatherSize = 256;
 
 // The deformation box test and the box parameters of vertex p.
 struct BoxParameters {
@@ -293,24 +190,24 @@ int lastLiveIndex(std::int16_t triangleCount) {
 // that element is moved. Returns how many were inside.
 template <class Progress>
 std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
-                       const Progress& progress) {
+                       DeformPath path, const Progress& progress) {
   if (vertices.empty()) return 0;
-  const BatchNodes nodes = batchNodes(grid);
-  std::size_t pending[batchLanes];
-  float s[batchLanes];
-  float t[batchLanes];
-  float u[batchLanes];
-  Point3 q[batchLanes];
-  int count = 0;
+  const BlendKernel kernel = blendKernel(path);
+  const BlendNodes nodes = blendNodes(grid);
+  std::size_t pending[gatherSize];
+  float s[gatherSize];
+  float t[gatherSize];
+  float u[gatherSize];
+  float x[gatherSize];
+  float y[gatherSize];
+  float z[gatherSize];
+  std::size_t count = 0;
   std::size_t inside = 0;
   const auto flush = [&]() {
-    for (int l = count; l < batchLanes; ++l) {  // unused lanes of a last, short batch
-      s[l] = 0.0F;
-      t[l] = 0.0F;
-      u[l] = 0.0F;
+    kernel(nodes, BlendBatch{s, t, u, x, y, z, count});
+    for (std::size_t l = 0; l < count; ++l) {
+      vertices[pending[l]] = lessCentre(Point3{x[l], y[l], z[l]}, meshCentre);
     }
-    blendBatch(nodes, s, t, u, q);
-    for (int l = 0; l < count; ++l) vertices[pending[l]] = lessCentre(q[l], meshCentre);
     count = 0;
   };
   for (std::size_t n = 0; n < vertices.size(); ++n) {
@@ -323,7 +220,7 @@ std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Poi
     s[count] = box.s;
     t[count] = box.t;
     u[count] = box.u;
-    if (++count == batchLanes) flush();
+    if (++count == gatherSize) flush();
   }
   if (count > 0) flush();
   return inside;
@@ -370,16 +267,77 @@ Point3 deformPointStraightforward(const ControlGrid& grid, float s, float t, flo
   return q;
 }
 
+void blendOneTriple(const BlendNodes& nodes, const BlendBatch& batch, std::size_t n) {
+  Point3 q;
+  blendLanes<1>(nodes, batch.s + n, batch.t + n, batch.u + n, &q);
+  batch.x[n] = q.x;
+  batch.y[n] = q.y;
+  batch.z[n] = q.z;
+}
+
+bool deformPathAvailable(DeformPath path) {
+#if defined(FFD_X86_KERNELS)
+  switch (path) {
+    case DeformPath::Sse2:
+      return true;
+    case DeformPath::Avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    case DeformPath::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    default:
+      break;
+  }
+#endif
+  return path == DeformPath::Portable;
+}
+
+DeformPath fastestDeformPath() {
+  for (const DeformPath path : {DeformPath::Avx512, DeformPath::Avx2, DeformPath::Sse2}) {
+    if (deformPathAvailable(path)) return path;
+  }
+  return DeformPath::Portable;
+}
+
+const char* deformPathName(DeformPath path) {
+  switch (path) {
+    case DeformPath::Sse2:
+      return "SSE2";
+    case DeformPath::Avx2:
+      return "AVX2";
+    case DeformPath::Avx512:
+      return "AVX-512";
+    default:
+      return "portable";
+  }
+}
+
+void deformPoints(const ControlGrid& grid, std::span<const float> s, std::span<const float> t,
+                  std::span<const float> u, std::span<Point3> out, DeformPath path) {
+  assert(t.size() == s.size() && u.size() == s.size() && out.size() == s.size() &&
+         "one output point for each parameter triple");
+  const BlendKernel kernel = blendKernel(path);
+  const BlendNodes nodes = blendNodes(grid);
+  float x[gatherSize];
+  float y[gatherSize];
+  float z[gatherSize];
+  for (std::size_t first = 0; first < s.size(); first += gatherSize) {
+    const std::size_t count = std::min(gatherSize, s.size() - first);
+    kernel(nodes, BlendBatch{s.data() + first, t.data() + first, u.data() + first, x, y, z, count});
+    for (std::size_t l = 0; l < count; ++l) out[first + l] = Point3{x[l], y[l], z[l]};
+  }
+}
+
 void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int16_t triangleCount,
-                const std::function<void(std::int16_t)>& progress) {
+                const std::function<void(std::int16_t)>& progress, DeformPath path) {
   const auto live =
       std::span<Point3>(mesh).subspan(1, static_cast<std::size_t>(lastLiveIndex(triangleCount)));
-  deformSpan(grid, meshCentre, live,
+  deformSpan(grid, meshCentre, live, path,
              [&progress](std::size_t n) { progress(static_cast<std::int16_t>(n + 1)); });
 }
 
-std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices) {
-  return deformSpan(grid, meshCentre, vertices, [](std::size_t) {});
+std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
+                           DeformPath path) {
+  return deformSpan(grid, meshCentre, vertices, path, [](std::size_t) {});
 }
 
 void deformMeshStraightforward(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "deform_paths.h"
 #include "support/point_checks.h"
 
 namespace {
@@ -213,7 +214,8 @@ TEST(DeformPoint, MatchesTheStraightforwardEvaluationBitForBit) {
 // A full mesh of 4998 vertices inside the box, of which some are on its faces
 // and corners, through a grid with moved nodes; and seeded meshes that are
 // partly outside, through seeded grids and boxes.
-TEST(DeformMesh, MatchesTheStraightforwardDeformationBitForBit) {
+using DeformMeshOnEachPath = OnEachPath;
+TEST_P(DeformMeshOnEachPath, MatchesTheStraightforwardDeformationBitForBit) {
   std::mt19937 random(7);
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -249,8 +251,9 @@ TEST(DeformMesh, MatchesTheStraightforwardDeformationBitForBit) {
     Mesh reference = fast;
     std::vector<int> fastProgress;
     std::vector<int> referenceProgress;
-    deformMesh(grid, centre, fast, maxTriangles,
-               [&](std::int16_t n) { fastProgress.push_back(n); });
+    deformMesh(
+        grid, centre, fast, maxTriangles, [&](std::int16_t n) { fastProgress.push_back(n); },
+        GetParam());
     deformMeshStraightforward(grid, centre, reference, maxTriangles,
                               [&](std::int16_t n) { referenceProgress.push_back(n); });
     EXPECT_EQ(fastProgress, referenceProgress);
@@ -263,12 +266,14 @@ TEST(DeformMesh, MatchesTheStraightforwardDeformationBitForBit) {
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Kernels, DeformMeshOnEachPath, testing::ValuesIn(everyPath), pathName);
 
 // Any number of vertices (here three mesh arrays' worth and a few more),
 // partly outside the box, some on its faces, some whose parameter cannot be
 // formed (half-size 0 along Z in the last round): the span deformation gives
 // the straightforward bits and counts the vertices inside.
-TEST(DeformVertices, MatchesTheStraightforwardDeformationForAnyCount) {
+using DeformVerticesOnEachPath = OnEachPath;
+TEST_P(DeformVerticesOnEachPath, MatchesTheStraightforwardDeformationForAnyCount) {
   std::mt19937 random(12);
   std::uniform_real_distribution<float> jitter(-0.3F, 0.3F);
   for (int round = 0; round < 3; ++round) {
@@ -290,7 +295,7 @@ TEST(DeformVertices, MatchesTheStraightforwardDeformationForAnyCount) {
     }
     const ReferenceResult reference = straightforwardInChunks(grid, centre, vertices);
     std::vector<Point3> fast = vertices;
-    EXPECT_EQ(deformVertices(grid, centre, fast), reference.inside);
+    EXPECT_EQ(deformVertices(grid, centre, fast, GetParam()), reference.inside);
     EXPECT_GT(reference.inside, vertices.size() / 4);
     EXPECT_LT(reference.inside, vertices.size());
     for (std::size_t n = 0; n < fast.size(); ++n) {
@@ -299,8 +304,9 @@ TEST(DeformVertices, MatchesTheStraightforwardDeformationForAnyCount) {
     }
   }
   std::vector<Point3> none;
-  EXPECT_EQ(deformVertices(unitGrid({}), {}, none), 0U);
+  EXPECT_EQ(deformVertices(unitGrid({}), {}, none, GetParam()), 0U);
 }
+INSTANTIATE_TEST_SUITE_P(Kernels, DeformVerticesOnEachPath, testing::ValuesIn(everyPath), pathName);
 
 // Unedited grid, gridScale == frozenGridScale: each inside coordinate c goes
 // to c (1 - 0.1 s (1 - s)); outside vertices keep their bits.

@@ -1,0 +1,266 @@
+// The one body of the wide blend kernels, included by blend_sse2.cpp,
+// blend_avx2.cpp and blend_avx512.cpp only. Each of those files is compiled
+// for its own instruction set, and the preprocessor picks the register width
+// here from that set. Everything is in an unnamed namespace, so each file gets
+// its own copy and none of it is shared with code that runs everywhere.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "deform/blend_kernels.h"
+
+namespace {
+
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+constexpr int lanes = 8;
+constexpr int groups = 8;  // groups of lanes blended side by side
+using Doubles = __m512d;
+inline Doubles splat(double v) { return _mm512_set1_pd(v); }
+// Conversions written as vector conversions: GCC 12 warns about the
+// placeholder operand inside _mm512_cvtpd_ps and _mm512_cvtps_pd.
+inline Doubles widened(const float* p) {
+  return __builtin_convertvector(_mm256_loadu_ps(p), Doubles);
+}
+inline void storeNarrowed(Doubles v, float* p) {
+  _mm256_storeu_ps(p, __builtin_convertvector(v, __m256));
+}
+inline Doubles roundedByConversion(Doubles v) {
+  return __builtin_convertvector(__builtin_convertvector(v, __m256), Doubles);
+}
+// a x b + c rounded once, where a x b is exact in double (two floats).
+inline Doubles exactProductPlus(Doubles a, Doubles b, Doubles c) {
+  return _mm512_fmadd_pd(a, b, c);
+}
+constexpr bool splitRounding = true;
+// One bit a lane, set where the lane's mask is set.
+template <class Mask>
+inline unsigned laneBits(Mask m) {
+  const __m512i words = __builtin_bit_cast(__m512i, m);
+  return _mm512_test_epi64_mask(words, words);
+}
+#elif defined(__AVX2__) && defined(__FMA__)
+constexpr int lanes = 4;
+constexpr int groups = 8;
+using Doubles = __m256d;
+inline Doubles splat(double v) { return _mm256_set1_pd(v); }
+inline Doubles widened(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+inline void storeNarrowed(Doubles v, float* p) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
+inline Doubles roundedByConversion(Doubles v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
+inline Doubles exactProductPlus(Doubles a, Doubles b, Doubles c) {
+  return _mm256_fmadd_pd(a, b, c);
+}
+constexpr bool splitRounding = true;
+template <class Mask>
+inline unsigned laneBits(Mask m) {
+  return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, m)));
+}
+#elif defined(__SSE2__)
+constexpr int lanes = 2;
+constexpr int groups = 4;
+using Doubles = __m128d;
+inline Doubles splat(double v) { return _mm_set1_pd(v); }
+inline Doubles widened(const float* p) {
+  return _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)));
+}
+inline void storeNarrowed(Doubles v, float* p) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(v));
+}
+inline Doubles roundedByConversion(Doubles v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+// Without FMA: the product is exact, so rounding it first changes nothing.
+inline Doubles exactProductPlus(Doubles a, Doubles b, Doubles c) { return a * b + c; }
+constexpr bool splitRounding = false;
+template <class Mask>
+inline unsigned laneBits(Mask m) {
+  return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
+}
+#else
+#error "blend_kernel_body.h is for x86-64 kernel files compiled with SSE2 or wider"
+#endif
+
+constexpr int blockSize = groups * lanes;
+static_assert(blockSize <= 64, "one bit a lane of a block in 64 bits");
+
+// Lane masks (all bits set or clear in each lane) and the raw bits of doubles.
+using Masks = decltype(Doubles{} < Doubles{});
+typedef std::uint64_t Words __attribute__((vector_size(sizeof(Doubles))));
+
+// Rounding to float without conversion (Veltkamp splitting): for a double y
+// whose nearest float is normal (or y = +0), with g = y (2^29 + 1) the sum
+// g + (y - g) is y rounded to 24 significant bits, nearest with ties to even,
+// which is the float nearest y. Three plain operations; with contraction into
+// fused multiply-add (-ffp-contract=fast) every result would be wrong, which
+// is why the build keeps contraction off. Used only under the certificate in
+// blendGroups.
+inline Doubles roundedBySplitting(Doubles y) {
+  const Doubles g = y * splat(0x1p29 + 1.0);
+  return g + (y - g);
+}
+
+template <bool split>
+inline Doubles stored(Doubles v) {
+  if constexpr (split) {
+    return roundedBySplitting(v);
+  } else {
+    return roundedByConversion(v);
+  }
+}
+
+// Lanes whose double `raw` lies within 64 units in the last place of a float
+// rounding midpoint (its low 29 bits within 64 of 2^28), so that a value a
+// few units away could round to the neighbouring float. Valid where floats
+// are normal (raw 0 or >= 2^-126).
+inline Masks nearFloatMidpoint(Doubles raw) {
+  const Words dropped = __builtin_bit_cast(Words, raw) & 0x1FFFFFFFULL;
+  return __builtin_bit_cast(Masks, dropped - (0x10000000ULL - 64) < 129ULL);
+}
+
+// bernstein3(t, 0..3) of each lane as doubles holding floats, formed as the
+// portable basisValues forms them. Returns the lanes whose rounding is in
+// doubt: a value near a float midpoint, or a parameter within 2^-40 of 0 or
+// 1 (not equal), where basis values can fall below the normal floats; the
+// caller takes those lanes from the portable code.
+inline Masks basisValues(Doubles t, Doubles* out) {
+  const Doubles x = splat(1.0) - t;
+  const Doubles x2 = x * x;
+  const Doubles t2 = t * t;
+  const Doubles three = splat(3.0);
+  const Doubles raw[4] = {x2 * x, x2 * t * three, t2 * x * three, t2 * t};
+  Masks doubt = nearFloatMidpoint(raw[0]);
+  for (int i = 0; i < 4; ++i) {
+    out[i] = roundedByConversion(raw[i]);
+    if (i > 0) doubt |= nearFloatMidpoint(raw[i]);
+  }
+  const Doubles zero = splat(0.0);
+  const Doubles end = splat(0x1p-40);
+  return doubt | ((t > zero) & (t < end)) | ((x > zero) & (x < end));
+}
+
+// The smallest non-zero of four basis values (all of them lie in 0..1).
+inline Doubles smallestNonZero(const Doubles* values) {
+  Doubles least = splat(1.0);
+  for (int i = 0; i < 4; ++i) {
+    least = ((values[i] != splat(0.0)) & (values[i] < least)) ? values[i] : least;
+  }
+  return least;
+}
+
+struct GroupBasis {
+  Doubles a[4];  // of s
+  Doubles b[4];  // of u
+  Doubles c[4];  // of t
+};
+
+// The blend of `groups` groups of lanes side by side: each lane follows the
+// reference order of operations exactly (w = a b c rounded to float, then
+// each sum += node x w rounded to float), the groups only interleave
+// independent chains. node x w is exact in double (two floats), so it is
+// added in one fused step.
+//
+// With split = true every rounding is done by roundedBySplitting. The
+// certificate that this gives the same floats as conversion:
+// - Let un be the unit in the last place of the smallest non-zero node
+//   coordinate; every node coordinate is a multiple of un (floats of larger
+//   magnitude are multiples of their own, larger, power-of-two unit).
+// - Let wmin be the smallest non-zero weight of the lane: it is the rounding
+//   of the product P of its three smallest non-zero basis values (rounding is
+//   monotone). If P >= 2^-126 every non-zero weight is a normal float, and
+//   every weight is a multiple of uw = ulp(wmin) > wmin 2^-24.
+// - So every term node x w is a multiple of M = un uw; by induction every
+//   running sum, its double value and its rounding are multiples of M too
+//   (a multiple of M below 2^24 M in magnitude is exact in float; larger ones
+//   round to multiples of a coarser power of two). Non-zero values are thus
+//   at least M in magnitude, and when M >= 2^-126 none is subnormal.
+// - M >= 2^-126 holds when wmin >= 2^-102 / un; together with wmin >= 2^-126
+//   that is the grid's splitWeightFloor, checked per lane on P as computed in
+//   double (the same double as the lane's least weight before rounding).
+// - With every node below 2^126 in magnitude and the weights summing to about
+//   1, no value comes near the float limit (no overflow), and no value is -0
+//   (weights are >= +0, sums start at +0), where splitting would give +0.
+template <bool split>
+void blendGroups(const BlendNodes& nodes, const GroupBasis* basis, Doubles (*q)[3]) {
+  // First every weight of every group (independent of one another), then
+  // the running sums, whose chains of dependent roundings are the long part:
+  // all groups' chains side by side.
+  Doubles w[groups][64];
+  for (int g = 0; g < groups; ++g) {
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        const Doubles ab = basis[g].a[i] * basis[g].b[j];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k, ++n) w[g][n] = stored<split>(ab * basis[g].c[k]);
+      }
+    }
+  }
+  for (int g = 0; g < groups; ++g) q[g][0] = q[g][1] = q[g][2] = splat(0.0);
+  for (int n = 0; n < 64; ++n) {
+    const Doubles nx = splat(nodes.x[n]);
+    const Doubles ny = splat(nodes.y[n]);
+    const Doubles nz = splat(nodes.z[n]);
+#pragma GCC unroll 8
+    for (int g = 0; g < groups; ++g) {
+      q[g][0] = stored<split>(exactProductPlus(nx, w[g][n], q[g][0]));
+      q[g][1] = stored<split>(exactProductPlus(ny, w[g][n], q[g][1]));
+      q[g][2] = stored<split>(exactProductPlus(nz, w[g][n], q[g][2]));
+    }
+  }
+}
+
+// The kernel: blocks of `groups` x `lanes` triples; a short last block is
+// padded with parameters 0. A block rounds by splitting when the grid and
+// every lane meet the certificate, by conversion otherwise; doubtful lanes
+// are then blended again by the portable code.
+void blendBatchWithKernel(const BlendNodes& nodes, const BlendBatch& batch) {
+  for (std::size_t first = 0; first < batch.count; first += blockSize) {
+    const std::size_t rest = batch.count - first;
+    const int count = rest < blockSize ? static_cast<int>(rest) : blockSize;
+    float s[blockSize];
+    float t[blockSize];
+    float u[blockSize];
+    for (int l = 0; l < blockSize; ++l) {
+      s[l] = l < count ? batch.s[first + l] : 0.0F;
+      t[l] = l < count ? batch.t[first + l] : 0.0F;
+      u[l] = l < count ? batch.u[first + l] : 0.0F;
+    }
+    GroupBasis basis[groups];
+    std::uint64_t doubt = 0;  // one bit a lane of the block
+    unsigned below = 0;       // lanes under the certificate's floor
+    for (int g = 0; g < groups; ++g) {
+      const Masks groupDoubt = basisValues(widened(s + g * lanes), basis[g].a) |
+                               basisValues(widened(u + g * lanes), basis[g].b) |
+                               basisValues(widened(t + g * lanes), basis[g].c);
+      doubt |= static_cast<std::uint64_t>(laneBits(groupDoubt)) << (g * lanes);
+      const Doubles least =
+          smallestNonZero(basis[g].a) * smallestNonZero(basis[g].b) * smallestNonZero(basis[g].c);
+      below |= laneBits(least < splat(nodes.splitWeightFloor));
+    }
+    const bool split = splitRounding && nodes.splitRoundingAllowed && below == 0;
+    Doubles q[groups][3];
+    if (split) {
+      blendGroups<splitRounding>(nodes, basis, q);
+    } else {
+      blendGroups<false>(nodes, basis, q);
+    }
+    float x[blockSize];
+    float y[blockSize];
+    float z[blockSize];
+    for (int g = 0; g < groups; ++g) {
+      storeNarrowed(q[g][0], x + g * lanes);
+      storeNarrowed(q[g][1], y + g * lanes);
+      storeNarrowed(q[g][2], z + g * lanes);
+    }
+    for (int l = 0; l < count; ++l) {
+      batch.x[first + l] = x[l];
+      batch.y[first + l] = y[l];
+      batch.z[first + l] = z[l];
+    }
+    for (int l = 0; doubt != 0; ++l, doubt >>= 1) {
+      if ((doubt & 1U) != 0 && l < count) blendOneTriple(nodes, batch, first + l);
+    }
+  }
+}
+
+}  // namespace

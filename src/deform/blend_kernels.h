@@ -1,0 +1,46 @@
+// The blend kernels of the deformation: the 64-node Bernstein blend of many
+// parameter triples at once, one kernel for each instruction set (SSE2, AVX2
+// with FMA, AVX-512 F + VL), each in its own source file compiled for that
+// set alone. Only this header is shared with them: plain records and the entry
+// functions, nothing inline, so no wide instruction reaches code that runs on
+// every processor. ffd.cpp picks the kernel the processor can run.
+#pragma once
+
+#include <cstddef>
+
+// The 64 live nodes (world coordinates) in blend order (col i outer, row j,
+// patch k inner), widened to double, and the grid's part of the rounding
+// certificate (see blend_kernel_body.h).
+struct BlendNodes {
+  double x[64];
+  double y[64];
+  double z[64];
+  // True when every node coordinate is finite and of magnitude below 2^126.
+  bool splitRoundingAllowed;
+  // Least product of a vertex's three smallest non-zero basis values (one
+  // each of s, u, t) for which its blend may round by splitting.
+  double splitWeightFloor;
+};
+
+// One batch of parameter triples (box parameters, each 0..1) and the blended
+// points (world coordinates), `count` of each.
+struct BlendBatch {
+  const float* s;
+  const float* t;
+  const float* u;
+  float* x;
+  float* y;
+  float* z;
+  std::size_t count;
+};
+
+// The blend of one triple with the portable code, for the rare lanes whose
+// basis values a wide kernel cannot settle (defined in ffd.cpp, compiled for
+// every processor).
+void blendOneTriple(const BlendNodes& nodes, const BlendBatch& batch, std::size_t n);
+
+// The kernels; each gives blendOneTriple's bits for every triple. A kernel
+// may only be called where the processor has its instruction set.
+void blendBatchSse2(const BlendNodes& nodes, const BlendBatch& batch);
+void blendBatchAvx2(const BlendNodes& nodes, const BlendBatch& batch);
+void blendBatchAvx512(const BlendNodes& nodes, const BlendBatch& batch);
