@@ -31,6 +31,14 @@ constexpr int bellMilliseconds = 100;
 constexpr std::int16_t bellAmplitude = 2500;
 constexpr int audioRate = 44100;  // samples a second, mono, 16-bit
 
+// The oldest entry of `queue`, taken out; "" when the queue is empty.
+std::string takeOldest(std::deque<std::string>& queue) {
+  if (queue.empty()) return {};
+  std::string oldest = std::move(queue.front());
+  queue.pop_front();
+  return oldest;
+}
+
 // A key of the keyboard's main block that is delivered by its SDL key code,
 // and the name of its code in the shared key table.
 struct KeyByCode {
@@ -218,10 +226,7 @@ class SdlBackend final : public Backend {
 
   std::string takeKey() override {
     pumpEvents();
-    if (keys_.empty()) return {};
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return takeOldest(keys_);
   }
 
   bool waitForKey() override {
@@ -254,10 +259,7 @@ class SdlBackend final : public Backend {
 
   std::string takeDroppedFile() override {
     pumpEvents();
-    if (droppedFiles_.empty()) return {};
-    std::string path = std::move(droppedFiles_.front());
-    droppedFiles_.pop_front();
-    return path;
+    return takeOldest(droppedFiles_);
   }
 
  private:

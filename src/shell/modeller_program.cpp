@@ -1,7 +1,5 @@
 #include "shell/modeller_program.h"
 
-#include <ostream>
-
 #include "screen/screen.h"
 #include "shell/command_loop.h"
 #include "shell/menu_panel.h"
@@ -41,19 +39,7 @@ std::optional<int> readModelerCommandLine(const std::vector<std::string>& args, 
       .options = {},
   };
   const CommandLine line = parseCommandLine(syntax, args);
-  switch (line.action) {
-    case CommandLineAction::Help:
-      out << usageText(syntax);
-      return 0;
-    case CommandLineAction::Version:
-      out << versionText(syntax);
-      return 0;
-    case CommandLineAction::UsageError:
-      err << "ffd-modeler: " << line.problem << "\n" << usageText(syntax);
-      return 2;
-    case CommandLineAction::Run:
-      break;
-  }
+  if (const std::optional<int> status = answerCommandLine(syntax, line, out, err)) return status;
   startFile = line.operands.empty() ? "" : line.operands.front();
   return std::nullopt;
 }

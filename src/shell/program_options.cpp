@@ -1,6 +1,7 @@
 #include "shell/program_options.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -93,4 +94,22 @@ std::string usageText(const ProgramSyntax& syntax) {
 
 std::string versionText(const ProgramSyntax& syntax) {
   return std::string(syntax.program) + " " + std::string(programVersion) + "\n";
+}
+
+std::optional<int> answerCommandLine(const ProgramSyntax& syntax, const CommandLine& line,
+                                     std::ostream& out, std::ostream& err) {
+  switch (line.action) {
+    case CommandLineAction::Help:
+      out << usageText(syntax);
+      return 0;
+    case CommandLineAction::Version:
+      out << versionText(syntax);
+      return 0;
+    case CommandLineAction::UsageError:
+      err << syntax.program << ": " << line.problem << "\n" << usageText(syntax);
+      return 2;
+    case CommandLineAction::Run:
+      break;
+  }
+  return std::nullopt;
 }

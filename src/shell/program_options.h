@@ -5,7 +5,9 @@
 // error stream and status 2.
 #pragma once
 
+#include <iosfwd>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,12 @@ struct CommandLine {
 // options: everything after it is an operand, as is "-" and every argument
 // that does not begin with a dash.
 CommandLine parseCommandLine(const ProgramSyntax& syntax, const std::vector<std::string>& args);
+
+// The exit status when `line` ends the program at once: 0 after the usage
+// (Help) or the version (Version) on `out`, 2 after "PROGRAM: problem" and the
+// usage on `err` (UsageError). Nothing for Run.
+std::optional<int> answerCommandLine(const ProgramSyntax& syntax, const CommandLine& line,
+                                     std::ostream& out, std::ostream& err);
 
 // "usage: PROGRAM [--name VALUE]... OPERANDS", the summary, then one line for
 // each option, the operands, --help and --version. Ends with a line end.

@@ -62,18 +62,8 @@ std::string valueOr(const CommandLine& line, std::string_view option, std::strin
 int replayMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                std::ostream& err) {
   const CommandLine line = parseCommandLine(replaySyntax, args);
-  switch (line.action) {
-    case CommandLineAction::Help:
-      out << usageText(replaySyntax);
-      return 0;
-    case CommandLineAction::Version:
-      out << versionText(replaySyntax);
-      return 0;
-    case CommandLineAction::UsageError:
-      err << "ffd-replay: " << line.problem << "\n" << usageText(replaySyntax);
-      return 2;
-    case CommandLineAction::Run:
-      break;
+  if (const std::optional<int> status = answerCommandLine(replaySyntax, line, out, err)) {
+    return *status;
   }
   const struct {
     std::string keysFile, pngFile, textFile;
