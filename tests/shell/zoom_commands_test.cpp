@@ -48,6 +48,15 @@ ModellerState startState(Screen& screen) {
   return state;
 }
 
+// The i command when `in`, else the o command.
+void zoom(bool in, ModellerState& state, Screen& screen) {
+  if (in) {
+    zoomIn(state, screen);
+  } else {
+    zoomOut(state, screen);
+  }
+}
+
 std::string trimmedRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -137,11 +146,7 @@ TEST(Zoom, OneZoomFromTheStartWindow) {
     MemoryBackend backend(typed(c.answer));
     Screen screen(backend);
     ModellerState state = startState(screen);
-    if (c.in) {
-      zoomIn(state, screen);
-    } else {
-      zoomOut(state, screen);
-    }
+    zoom(c.in, state, screen);
     const View& view = state.views[0];
     EXPECT_EQ(view.Hmin, c.hmin);
     EXPECT_EQ(view.Vmin, c.vmin);
@@ -165,11 +170,7 @@ TEST(Zoom, AnswerReadingAsZeroChangesAndPrintsNothing) {
       MemoryBackend backend(typed(answer));
       Screen screen(backend);
       ModellerState state = startState(screen);
-      if (in) {
-        zoomIn(state, screen);
-      } else {
-        zoomOut(state, screen);
-      }
+      zoom(in, state, screen);
       EXPECT_EQ(state.views[0].Hmin, -1.0F);
       EXPECT_EQ(state.views[0].Vmin, -1.0F);
       EXPECT_EQ(state.views[0].Hmax, 1.0F);
@@ -241,11 +242,7 @@ TEST(Zoom, DeepZoomsNeverStoreAnUnusableWindow) {
   View previous = state.views[0];
   for (std::size_t i = 0; i < answers.size(); ++i) {
     SCOPED_TRACE(testing::Message() << i << (in[i] ? " in " : " out ") << answers[i]);
-    if (in[i]) {
-      zoomIn(state, screen);
-    } else {
-      zoomOut(state, screen);
-    }
+    zoom(in[i], state, screen);
     const View& view = state.views[0];
     for (float limit : {view.Hmin, view.Vmin, view.Hmax, view.Vmax}) {
       ASSERT_TRUE(std::isfinite(limit));
