@@ -11,10 +11,8 @@
 #include <string_view>
 
 #include "geometry/full_mesh.h"
+#include "meshio/model_names.h"
 #include "meshio/model_scene.h"
-
-// The longest message for the prompt row, left of the menu panel (columns 1 to 61).
-inline constexpr std::size_t maxMessageLength = 61;
 
 // True when the name's extension (after its last dot, case-insensitive) is one
 // Assimp imports. ".raw", no extension and unknown extensions give false: the

@@ -1,0 +1,79 @@
+#include "meshio/import_child.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool readCount(const char* text, std::uint64_t& value) {
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, value);
+  return error == std::errc() && stop == end && stop != text;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+}  // namespace
+
+std::optional<ImportChildOptions> parseImportChildArguments(int argc, const char* const* argv) {
+  ImportChildOptions options;
+  int k = 1;
+  for (; k + 1 < argc; k += 2) {
+    const std::string_view option = argv[k];
+    if (option == "--") break;
+    std::uint64_t value = 0;
+    if (!readCount(argv[k + 1], value)) return std::nullopt;
+    if (option == "--max-vertices") {
+      options.maxVertices = value;
+    } else if (option == "--max-triangles") {
+      options.maxTriangles = value;
+    } else if (option == "--memory-bytes") {
+      options.memoryBytes = value;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (k + 2 != argc || std::string_view(argv[k]) != "--") return std::nullopt;
+  options.path = argv[k + 1];
+  return options;
+}
+
+bool limitAddressSpace(std::uint64_t bytes) {
+  if (bytes == 0 || sanitized) return true;
+  const rlimit bound{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return ::setrlimit(RLIMIT_AS, &bound) == 0;
+}
+
+int takeTransferChannel() {
+  const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (channel < 0 || nothing < 0) return -1;
+  if (::dup2(nothing, STDOUT_FILENO) < 0 || ::dup2(nothing, STDERR_FILENO) < 0) return -1;
+  ::close(nothing);
+  return channel;
+}
+
+bool writeTransfer(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}

@@ -1,0 +1,36 @@
+// The child's side of an import, shared by the ffd-import program and the
+// test programs that stand in for it: the command line the parent gives,
+// the bound on the child's address space, and the writing of the transfer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// ffd-import --max-vertices N --max-triangles N --memory-bytes N -- FILE
+struct ImportChildOptions {
+  std::uint64_t maxVertices = 0;
+  std::uint64_t maxTriangles = 0;
+  std::uint64_t memoryBytes = 0;  // 0: no bound
+  std::string path;
+};
+
+// nullopt when the arguments are not that form.
+[[nodiscard]] std::optional<ImportChildOptions> parseImportChildArguments(int argc,
+                                                                          const char* const* argv);
+
+// Bounds the address space of this process (RLIMIT_AS), so that an importer
+// that runs away fails its allocations instead of taking the machine. Not
+// applied in a sanitizer build (the sanitizers reserve terabytes of address
+// space). Returns false when the bound could not be set.
+bool limitAddressSpace(std::uint64_t bytes);
+
+// Keeps the transfer channel (standard output, a pipe from the parent) on a
+// descriptor of its own and points standard output and error at /dev/null,
+// so that nothing a library prints can mix with the transfer. Returns the
+// channel's descriptor, or -1.
+int takeTransferChannel();
+
+// Writes all of `bytes` to `fd`; false on a write failure.
+bool writeTransfer(int fd, std::string_view bytes);

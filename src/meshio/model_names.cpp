@@ -1,0 +1,26 @@
+#include "meshio/model_names.h"
+
+#include <cctype>
+
+std::string lastPathPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string fileExtension(std::string_view path) {
+  const std::string last = lastPathPart(path);
+  const std::size_t dot = last.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string extension = last.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+std::string promptRowMessage(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+  if (text.size() > maxMessageLength) text.resize(maxMessageLength);
+  return text;
+}

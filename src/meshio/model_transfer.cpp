@@ -1,0 +1,269 @@
+// Layout, in the host's byte order (both ends run on the same machine):
+//   "FFDT", one kind byte, then
+//   Model:         u32 materialCount, u32 meshCount, u64 vertexCount, u64 triangleCount,
+//                  the materials (text name, f32 red, green, blue, text texture),
+//                  the meshes (text name, u32 materialIndex, u32 vertexCount,
+//                  u32 triangleCount, u8 hasTexCoords, f32 x y z a vertex,
+//                  f32 u v a vertex when hasTexCoords, u32 three indices a
+//                  triangle, counted from the mesh's first vertex);
+//   ImportFailure: text reason;
+//   TooBig:        u64 vertexCount, u64 triangleCount.
+// A text is a u32 length and that many bytes.
+#include "meshio/model_transfer.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+constexpr char magic[4] = {'F', 'F', 'D', 'T'};
+constexpr std::size_t headerBytes = sizeof(magic) + 1;
+static_assert(sizeof(Point3) == 12 && std::is_trivially_copyable_v<Point3>,
+              "Point3 is three packed floats");
+static_assert(sizeof(TexCoord2) == 8 && std::is_trivially_copyable_v<TexCoord2>,
+              "TexCoord2 is two packed floats");
+
+// ---- Writing ----
+
+template <class T>
+void put(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+void putText(std::string& out, std::string_view text) {
+  put(out, static_cast<std::uint32_t>(text.size()));
+  out += text;
+}
+
+void putHeader(std::string& out, TransferKind kind) {
+  out.append(magic, sizeof(magic));
+  out += static_cast<char>(kind);
+}
+
+// ---- Reading ----
+
+// A cursor over the bytes; every take fails (and stays failed) rather than
+// read past the end.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  template <class T>
+  bool take(T& value) {
+    if (!has(sizeof(T))) return false;
+    std::memcpy(&value, bytes_.data() + position_, sizeof(T));
+    position_ += sizeof(T);
+    return true;
+  }
+
+  bool takeText(std::string& text) {
+    std::uint32_t length = 0;
+    if (!take(length) || length > maxTransferText || !has(length)) return false;
+    text.assign(bytes_.data() + position_, length);
+    position_ += length;
+    return true;
+  }
+
+  // Copies `count` elements of T into `out` (resized), when that many bytes are there.
+  template <class T>
+  bool takeArray(std::vector<T>& out, std::size_t offset, std::uint64_t count) {
+    if (count > remaining() / sizeof(T)) return false;
+    const auto bytes = static_cast<std::size_t>(count) * sizeof(T);
+    std::memcpy(out.data() + offset, bytes_.data() + position_, bytes);
+    position_ += bytes;
+    return true;
+  }
+
+  bool has(std::uint64_t size) const { return size <= remaining(); }
+  std::size_t remaining() const { return bytes_.size() - position_; }
+  bool atEnd() const { return position_ == bytes_.size(); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+};
+
+// The fewest bytes a material and a mesh take (empty texts, no data).
+constexpr std::size_t leastMaterialBytes = 4 + 12 + 4;
+constexpr std::size_t leastMeshBytes = 4 + 4 + 4 + 4 + 1;
+
+bool isFinite(float value) { return std::isfinite(value); }
+
+bool readMaterial(Reader& reader, SceneMaterial& material) {
+  return reader.takeText(material.name) && reader.take(material.diffuseRed) &&
+         reader.take(material.diffuseGreen) && reader.take(material.diffuseBlue) &&
+         isFinite(material.diffuseRed) && isFinite(material.diffuseGreen) &&
+         isFinite(material.diffuseBlue) && reader.takeText(material.diffuseTexture);
+}
+
+// One mesh appended to `mesh`; `vertexRoom` and `triangleRoom` are what the
+// header's totals leave.
+bool readMesh(Reader& reader, std::size_t materialCount, FullMesh& mesh, SceneMesh& part,
+              std::uint64_t& vertexRoom, std::uint64_t& triangleRoom) {
+  std::uint8_t hasTexCoords = 0;
+  if (!reader.takeText(part.name) || !reader.take(part.materialIndex) ||
+      !reader.take(part.vertexCount) || !reader.take(part.triangleCount) ||
+      !reader.take(hasTexCoords)) {
+    return false;
+  }
+  if (part.materialIndex >= materialCount || part.triangleCount == 0 || part.vertexCount == 0 ||
+      hasTexCoords > 1 || part.vertexCount > vertexRoom || part.triangleCount > triangleRoom) {
+    return false;
+  }
+  // The bytes must be there before anything is allocated for them.
+  const std::uint64_t dataBytes = std::uint64_t{part.vertexCount} * (hasTexCoords ? 20 : 12) +
+                                  std::uint64_t{part.triangleCount} * 12;
+  if (!reader.has(dataBytes)) return false;
+  vertexRoom -= part.vertexCount;
+  triangleRoom -= part.triangleCount;
+
+  part.firstVertex = static_cast<std::uint32_t>(mesh.positions.size());
+  part.firstTriangle = static_cast<std::uint32_t>(mesh.triangles.size() / 3);
+  mesh.positions.resize(mesh.positions.size() + part.vertexCount);
+  if (!reader.takeArray(mesh.positions, part.firstVertex, part.vertexCount)) return false;
+  for (std::size_t k = part.firstVertex; k < mesh.positions.size(); ++k) {
+    if (!isFinitePoint(mesh.positions[k])) return false;
+  }
+  if (hasTexCoords != 0) {
+    part.texCoords.resize(part.vertexCount);
+    if (!reader.takeArray(part.texCoords, 0, part.vertexCount)) return false;
+    for (const TexCoord2& uv : part.texCoords) {
+      if (!isFinite(uv.u) || !isFinite(uv.v)) return false;
+    }
+  }
+  const std::size_t firstIndex = mesh.triangles.size();
+  mesh.triangles.resize(firstIndex + std::size_t{3} * part.triangleCount);
+  if (!reader.takeArray(mesh.triangles, firstIndex, std::uint64_t{3} * part.triangleCount)) {
+    return false;
+  }
+  for (std::size_t k = firstIndex; k < mesh.triangles.size(); ++k) {
+    if (mesh.triangles[k] >= part.vertexCount) return false;
+    mesh.triangles[k] += part.firstVertex;
+  }
+  return true;
+}
+
+bool readModel(Reader& reader, const TransferLimits& limits, ModelTransfer& transfer) {
+  std::uint32_t materialCount = 0;
+  std::uint32_t meshCount = 0;
+  if (!reader.take(materialCount) || !reader.take(meshCount) ||
+      !reader.take(transfer.vertexCount) || !reader.take(transfer.triangleCount)) {
+    return false;
+  }
+  if (transfer.vertexCount > limits.maxVertices || transfer.triangleCount > limits.maxTriangles) {
+    transfer.kind = TransferKind::TooBig;
+    return true;  // the size is all the parent needs; the rest is not read
+  }
+  if (materialCount > maxTransferMaterials || meshCount > maxTransferMeshes ||
+      !reader.has(std::uint64_t{materialCount} * leastMaterialBytes +
+                  std::uint64_t{meshCount} * leastMeshBytes)) {
+    return false;
+  }
+  transfer.scene.materials.resize(materialCount);
+  for (SceneMaterial& material : transfer.scene.materials) {
+    if (!readMaterial(reader, material)) return false;
+  }
+  // The totals are within the limits and the bytes hold them: reserve once.
+  if (!reader.has(transfer.vertexCount * 12 + transfer.triangleCount * 12)) return false;
+  transfer.mesh.positions.reserve(static_cast<std::size_t>(transfer.vertexCount));
+  transfer.mesh.triangles.reserve(static_cast<std::size_t>(transfer.triangleCount) * 3);
+  std::uint64_t vertexRoom = transfer.vertexCount;
+  std::uint64_t triangleRoom = transfer.triangleCount;
+  transfer.scene.meshes.resize(meshCount);
+  for (SceneMesh& part : transfer.scene.meshes) {
+    if (!readMesh(reader, materialCount, transfer.mesh, part, vertexRoom, triangleRoom)) {
+      return false;
+    }
+  }
+  return vertexRoom == 0 && triangleRoom == 0;
+}
+
+}  // namespace
+
+std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene) {
+  std::string out;
+  out.reserve(64 + modelMesh.positions.size() * 20 + modelMesh.triangles.size() * 4);
+  putHeader(out, TransferKind::Model);
+  put(out, static_cast<std::uint32_t>(scene.materials.size()));
+  put(out, static_cast<std::uint32_t>(scene.meshes.size()));
+  put(out, static_cast<std::uint64_t>(modelMesh.positions.size()));
+  put(out, static_cast<std::uint64_t>(modelMesh.triangles.size() / 3));
+  for (const SceneMaterial& material : scene.materials) {
+    putText(out, material.name);
+    put(out, material.diffuseRed);
+    put(out, material.diffuseGreen);
+    put(out, material.diffuseBlue);
+    putText(out, material.diffuseTexture);
+  }
+  for (const SceneMesh& part : scene.meshes) {
+    putText(out, part.name);
+    put(out, part.materialIndex);
+    put(out, part.vertexCount);
+    put(out, part.triangleCount);
+    put(out, static_cast<std::uint8_t>(part.texCoords.empty() ? 0 : 1));
+    out.append(reinterpret_cast<const char*>(modelMesh.positions.data() + part.firstVertex),
+               std::size_t{part.vertexCount} * sizeof(Point3));
+    out.append(reinterpret_cast<const char*>(part.texCoords.data()),
+               part.texCoords.size() * sizeof(TexCoord2));
+    const std::size_t first = std::size_t{3} * part.firstTriangle;
+    for (std::size_t k = first; k < first + std::size_t{3} * part.triangleCount; ++k) {
+      put(out, static_cast<std::uint32_t>(modelMesh.triangles[k] - part.firstVertex));
+    }
+  }
+  return out;
+}
+
+std::string encodeImportFailure(std::string_view reason) {
+  std::string out;
+  putHeader(out, TransferKind::ImportFailure);
+  putText(out, reason.substr(0, maxTransferText));
+  return out;
+}
+
+std::string encodeTooBig(std::uint64_t vertexCount, std::uint64_t triangleCount) {
+  std::string out;
+  putHeader(out, TransferKind::TooBig);
+  put(out, vertexCount);
+  put(out, triangleCount);
+  return out;
+}
+
+std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
+                                                 const TransferLimits& limits) {
+  if (bytes.size() < headerBytes || std::memcmp(bytes.data(), magic, sizeof(magic)) != 0) {
+    return std::nullopt;
+  }
+  Reader reader(bytes.substr(headerBytes));
+  ModelTransfer transfer;
+  switch (static_cast<unsigned char>(bytes[sizeof(magic)])) {
+    case static_cast<unsigned char>(TransferKind::Model):
+      if (!readModel(reader, limits, transfer)) return std::nullopt;
+      if (transfer.kind == TransferKind::TooBig) {
+        transfer.mesh = {};
+        transfer.scene = {};
+        return transfer;
+      }
+      break;
+    case static_cast<unsigned char>(TransferKind::ImportFailure):
+      transfer.kind = TransferKind::ImportFailure;
+      if (!reader.takeText(transfer.reason)) return std::nullopt;
+      break;
+    case static_cast<unsigned char>(TransferKind::TooBig):
+      transfer.kind = TransferKind::TooBig;
+      if (!reader.take(transfer.vertexCount) || !reader.take(transfer.triangleCount)) {
+        return std::nullopt;
+      }
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!reader.atEnd()) return std::nullopt;
+  return transfer;
+}
+
+std::uint64_t maxTransferBytes(const TransferLimits& limits) {
+  constexpr std::uint64_t textBytes = 4 + maxTransferText;
+  return headerBytes + 24 + maxTransferMaterials * (2 * textBytes + 12) +
+         maxTransferMeshes * (textBytes + 13) + limits.maxVertices * 20 + limits.maxTriangles * 12;
+}

@@ -1,0 +1,68 @@
+// The bytes the importer child hands to the modeller through its pipe: a
+// model (its meshes with positions, texture coordinates and triangles, and
+// its materials), the importer's reason for a failure, or the counts of a
+// model beyond the limits. The child encodes; the parent decodes and trusts
+// nothing: every count, index, number and length is checked, and nothing is
+// allocated before the bytes that would fill it are known to be there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "geometry/full_mesh.h"
+#include "meshio/model_scene.h"
+
+// The longest name, texture path or reason that is handed over, in bytes (the
+// child cuts longer ones).
+inline constexpr std::size_t maxTransferText = 1024;
+// The most meshes and materials a transfer holds (the child refuses more).
+inline constexpr std::size_t maxTransferMeshes = 16384;
+inline constexpr std::size_t maxTransferMaterials = 16384;
+
+enum class TransferKind {
+  Model,          // mesh and scene hold the model
+  ImportFailure,  // reason holds the importer's message
+  TooBig,         // vertexCount and triangleCount hold the model's size
+};
+
+// What the parent takes from the child. For Model, mesh holds every mesh's
+// vertices and triangles in order (model coordinates, indices into the whole
+// mesh), scene.meshes their ranges and texture coordinates, scene.materials
+// the materials, and scene.fit is the identity (the fit is the caller's).
+struct ModelTransfer {
+  TransferKind kind = TransferKind::Model;
+  std::string reason;
+  std::uint64_t vertexCount = 0;    // over all meshes
+  std::uint64_t triangleCount = 0;  // over all meshes
+  FullMesh mesh;
+  ModelScene scene;
+};
+
+// The bounds the parent holds the child to; a model beyond them is TooBig.
+struct TransferLimits {
+  std::uint64_t maxVertices = 0;
+  std::uint64_t maxTriangles = 0;
+};
+
+// The encodings the child writes. `modelMesh` and `scene` must be as decode
+// gives them (meshes covering the mesh in order, indices inside their mesh,
+// texts of at most maxTransferText bytes, every number finite).
+std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene);
+std::string encodeImportFailure(std::string_view reason);
+std::string encodeTooBig(std::uint64_t vertexCount, std::uint64_t triangleCount);
+
+// Reads what the child wrote. nullopt when the bytes are not exactly one
+// well-formed transfer: a wrong header, a count that the bytes cannot hold, a
+// vertex index outside its mesh, a material index outside the materials, a
+// number that is an infinity or a NaN, a text too long, a mesh without triangles, bytes left over.
+// A model with more vertices or triangles than `limits` is TooBig, without
+// reading its data.
+[[nodiscard]] std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
+                                                               const TransferLimits& limits);
+
+// The most bytes a well-formed transfer within `limits` can take, for
+// bounding what the parent reads from the pipe.
+std::uint64_t maxTransferBytes(const TransferLimits& limits);

@@ -1,0 +1,66 @@
+// A stand-in for the ffd-import child, for the tests of the parent's side:
+// it takes the child's command line and misbehaves as the last part of the
+// file's name says: crash.obj aborts, hang.obj sleeps for ever, memory.obj
+// allocates until its address-space bound stops it, flood.obj writes without
+// end, garbage.obj writes bytes that are no transfer, status.obj writes a
+// good transfer and exits with status 1, good.obj writes a one-triangle model.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "meshio/import_child.h"
+#include "meshio/model_transfer.h"
+
+namespace {
+
+std::string oneTriangle() {
+  FullMesh mesh;
+  mesh.positions = {{2, 0, 0}, {4, 0, 0}, {2, 2, 0}};
+  mesh.triangles = {0, 1, 2};
+  ModelScene scene;
+  scene.materials.resize(1);
+  SceneMesh part;
+  part.vertexCount = 3;
+  part.triangleCount = 1;
+  scene.meshes = {part};
+  return encodeModelTransfer(mesh, scene);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parseImportChildArguments(argc, argv);
+  if (!options) return 2;
+  const int channel = takeTransferChannel();
+  if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
+  const std::string name = options->path.substr(options->path.rfind('/') + 1);
+  if (name == "crash.obj") std::abort();
+  if (name == "hang.obj") {
+    for (;;) ::pause();
+  }
+  if (name == "memory.obj") {
+    // Past 3 GiB the bound has failed: a good model then makes the test fail.
+    std::vector<char*> blocks;
+    for (int k = 0; k < 48; ++k) {
+      char* block = static_cast<char*>(std::malloc(std::size_t{64} << 20));
+      if (block == nullptr) return 3;  // the bound held
+      std::memset(block, 1, std::size_t{64} << 20);
+      blocks.push_back(block);
+    }
+  }
+  if (name == "flood.obj") {
+    const std::string piece(1 << 16, 'F');
+    while (writeTransfer(channel, piece)) {
+    }
+    return 0;
+  }
+  if (name == "garbage.obj") return writeTransfer(channel, "FFDT\x09garbage") ? 0 : 1;
+  if (name == "status.obj") {
+    writeTransfer(channel, oneTriangle());
+    return 1;
+  }
+  return writeTransfer(channel, oneTriangle()) ? 0 : 1;
+}

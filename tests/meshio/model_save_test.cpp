@@ -1,0 +1,247 @@
+// Saves through Assimp's exporter: every fixture loaded and saved without
+// edits, in every save format, loads back with the same triangles at the same
+// model coordinates within float rounding, and with its texture coordinates
+// and material names in OBJ and GLB; a RAW mesh (no scene) saves in every
+// format; normals follow the edited positions; a failed save changes nothing
+// on disk and leaves no temporary file.
+#include "meshio/model_save.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <filesystem>
+
+#include "meshio/model_import.h"
+#include "support/scratch_folder.h"
+#include "support/test_names.h"
+
+namespace {
+
+const std::string fixtures = FFD_MODEL_FIXTURES;
+
+// One triangle as the file has it: corners in model coordinates, the corners'
+// texture coordinates (zero when the mesh has none) and its material's name.
+struct Corner {
+  double x, y, z;
+  float u, v;
+};
+struct Triangle {
+  Corner corners[3];
+  std::string material;
+};
+
+std::vector<Triangle> trianglesOf(const ModelImport& loaded) {
+  std::vector<Point3> model = loaded.mesh.positions;
+  undoFit(loaded.scene.fit, model);
+  std::vector<Triangle> result;
+  for (const SceneMesh& part : loaded.scene.meshes) {
+    for (std::uint32_t t = part.firstTriangle; t < part.firstTriangle + part.triangleCount; ++t) {
+      Triangle triangle;
+      triangle.material = loaded.scene.materials.at(part.materialIndex).name;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v = loaded.mesh.triangles[3 * std::size_t{t} + c];
+        const Point3& p = model[v];
+        const TexCoord2 uv =
+            part.texCoords.empty() ? TexCoord2{} : part.texCoords[v - part.firstVertex];
+        triangle.corners[c] = {p.x, p.y, p.z, uv.u, uv.v};
+      }
+      result.push_back(triangle);
+    }
+  }
+  return result;
+}
+
+bool sameCorner(const Corner& a, const Corner& b, double tolerance, bool withTexCoords) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+         std::fabs(a.z - b.z) <= tolerance &&
+         (!withTexCoords || (std::fabs(a.u - b.u) <= 1e-6F && std::fabs(a.v - b.v) <= 1e-6F));
+}
+
+// True when `a` and `b` are the same corners in the same turn (any first corner).
+bool sameTriangle(const Triangle& a, const Triangle& b, double tolerance, bool withSurface) {
+  if (withSurface && a.material != b.material) return false;
+  for (int shift = 0; shift < 3; ++shift) {
+    bool all = true;
+    for (int c = 0; c < 3 && all; ++c) {
+      all = sameCorner(a.corners[c], b.corners[(c + shift) % 3], tolerance, withSurface);
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+// Every triangle of `expected` matched by its own triangle of `actual`.
+void expectSameTriangles(const std::vector<Triangle>& expected, const std::vector<Triangle>& actual,
+                         double tolerance, bool withSurface) {
+  ASSERT_EQ(actual.size(), expected.size());
+  std::vector<bool> used(actual.size(), false);
+  for (std::size_t e = 0; e < expected.size(); ++e) {
+    bool found = false;
+    for (std::size_t a = 0; a < actual.size() && !found; ++a) {
+      if (!used[a] && sameTriangle(expected[e], actual[a], tolerance, withSurface)) {
+        used[a] = found = true;
+      }
+    }
+    const Corner& first = expected[e].corners[0];
+    EXPECT_TRUE(found) << "triangle " << e << " at (" << first.x << ", " << first.y << ", "
+                       << first.z << ") material " << expected[e].material;
+  }
+}
+
+// The largest coordinate magnitude of the model, for the rounding bound.
+double modelSize(const ModelScene& scene) {
+  return scene.fit.scale + std::max({std::fabs(scene.fit.centreX), std::fabs(scene.fit.centreY),
+                                     std::fabs(scene.fit.centreZ)});
+}
+
+struct RoundTrip {
+  std::string label;
+  std::string fixture;
+  std::string extension;  // of the save
+  bool keepsSurface;      // texture coordinates and material names survive
+};
+
+std::vector<RoundTrip> roundTrips() {
+  std::vector<RoundTrip> cases;
+  for (const char* fixture :
+       {"two_materials.obj", "two_materials.glb", "pyramid.stl", "tetrahedron.ply"}) {
+    for (const char* extension : {"obj", "stl", "ply", "glb", "gltf"}) {
+      const std::string source = fixture;
+      const bool surface = (source.ends_with(".obj") || source.ends_with(".glb")) &&
+                           (std::string(extension) == "obj" || std::string(extension) == "glb" ||
+                            std::string(extension) == "gltf");
+      cases.push_back({source + " to " + extension, source, extension, surface});
+    }
+  }
+  return cases;
+}
+
+class SaveRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(SaveRoundTrip, SameTrianglesWithinFloatRounding) {
+  const RoundTrip& c = GetParam();
+  const ModelImport original = importModel(fixtures + "/" + c.fixture);
+  ASSERT_EQ(original.failure, "");
+  const ScratchFolder folder;
+  const std::string saved = "saved." + c.extension;
+  ASSERT_TRUE(isModelSaveName(saved));
+  ASSERT_EQ(saveModel(saved, original.mesh, original.scene), "");
+  const ModelImport again = importModel(saved);
+  ASSERT_EQ(again.failure, "");
+  // Two roundings (into the world and back) of a coordinate of the model.
+  const double tolerance = 4.0 * std::ldexp(modelSize(original.scene), -24);
+  expectSameTriangles(trianglesOf(original), trianglesOf(again), tolerance, c.keepsSurface);
+  if (c.keepsSurface) {
+    std::vector<std::string> names;
+    for (const SceneMaterial& material : again.scene.materials) names.push_back(material.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "wood"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "metal"), names.end());
+  }
+  // Nothing but the saved files is left in the folder.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.starts_with("saved.")) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SaveRoundTrip, testing::ValuesIn(roundTrips()), LabelName());
+
+// A RAW mesh: two triangles as a soup, no scene, the identity fit.
+FullMesh rawSoup() {
+  FullMesh mesh;
+  mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.5F}, {1, 0, 0.5F}, {0, 1, 0.5F}};
+  mesh.triangles = {0, 1, 2, 3, 4, 5};
+  return mesh;
+}
+
+class RawMeshSave : public testing::TestWithParam<const char*> {};
+
+TEST_P(RawMeshSave, LoadsBackWithItsTriangles) {
+  const ScratchFolder folder;
+  const std::string saved = std::string("raw.") + GetParam();
+  ASSERT_EQ(saveModel(saved, rawSoup(), {}), "");
+  const ModelImport again = importModel(saved);
+  ASSERT_EQ(again.failure, "");
+  ModelImport original;
+  original.mesh = rawSoup();
+  original.scene.meshes.push_back({"mesh", 0, 0, 6, 0, 2, {}});
+  original.scene.materials.emplace_back();
+  expectSameTriangles(trianglesOf(original), trianglesOf(again), 1e-7, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RawMeshSave, testing::Values("obj", "stl", "ply", "glb", "gltf"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(SaveModel, NormalsFollowTheEditedPositions) {
+  const ScratchFolder folder;
+  FullMesh mesh;  // a triangle in the plane x = 0, facing +x
+  mesh.positions = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  mesh.triangles = {0, 1, 2};
+  ASSERT_EQ(saveModel("flat.ply", mesh, {}), "");
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile("flat.ply", 0);
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->mNumMeshes, 1U);
+  ASSERT_TRUE(scene->mMeshes[0]->HasNormals());
+  for (unsigned v = 0; v < 3; ++v) {
+    const aiVector3D& n = scene->mMeshes[0]->mNormals[v];
+    EXPECT_EQ(n.x, 1.0F);
+    EXPECT_EQ(n.y, 0.0F);
+    EXPECT_EQ(n.z, 0.0F);
+  }
+}
+
+TEST(SaveModel, NamesOfTheSaveFormats) {
+  for (const char* name : {"a.obj", "b.STL", "c.ply", "d.Glb", "e.gltf"}) {
+    EXPECT_TRUE(isModelSaveName(name)) << name;
+  }
+  for (const char* name : {"a.raw", "b", "c.fbx", "d.dae", "e.3ds", "f.off", "obj"}) {
+    EXPECT_FALSE(isModelSaveName(name)) << name;
+  }
+}
+
+struct FailedSave {
+  const char* label;
+  const char* name;
+  const char* message;
+};
+
+const FailedSave failedSaves[] = {
+    {"missing folder", "no/such/folder/out.obj", "Path not found"},
+    {"target is a folder", "taken.glb", "Path/File access error"},
+    {"GLTF target is a folder", "taken.gltf", "Path/File access error"},
+};
+
+class SaveFailure : public testing::TestWithParam<FailedSave> {};
+
+TEST_P(SaveFailure, ChangesNothingAndLeavesNoTemporary) {
+  const ScratchFolder folder;
+  std::filesystem::create_directory(folder.path() / "taken.glb");
+  std::filesystem::create_directory(folder.path() / "taken.gltf");
+  folder.write("taken.bin", "old");
+  EXPECT_EQ(saveModel(GetParam().name, rawSoup(), {}), GetParam().message);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"taken.bin", "taken.glb", "taken.gltf"}));
+  EXPECT_EQ(folder.read("taken.bin"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure, testing::ValuesIn(failedSaves), LabelName());
+
+TEST(SaveModel, ModelCoordinatesBeyondTheFloatRangeAreOverflow) {
+  const ScratchFolder folder;
+  ModelScene scene;
+  scene.fit.scale = 1.0e38;
+  FullMesh mesh = rawSoup();
+  mesh.positions[1].x = 10.0F;  // deformed far out: 1e39 in the model's coordinates
+  EXPECT_EQ(saveModel("far.stl", mesh, scene), "Overflow");
+  EXPECT_FALSE(folder.exists("far.stl"));
+}
+
+}  // namespace

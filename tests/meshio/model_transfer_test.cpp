@@ -1,0 +1,215 @@
+// The transfer between the importer child and the modeller: encoded models,
+// failures and sizes decode to what was encoded; every malformed transfer
+// (cut short anywhere, wrong header, indices, materials or numbers out of
+// range, texts too long, empty meshes, bytes left over) is refused; a model
+// beyond the limits is TooBig without its data being read.
+#include "meshio/model_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "support/test_names.h"
+
+namespace {
+
+constexpr TransferLimits roomy{1000, 1000};
+
+// Two meshes: a textured triangle pair in material 1, a lone triangle in material 0.
+struct SmallModel {
+  FullMesh mesh;
+  ModelScene scene;
+};
+
+SmallModel smallModel() {
+  SmallModel model;
+  model.mesh.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                          {5, 5, 5}, {6, 5, 5}, {5, 6, 5}};
+  model.mesh.triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6};
+  SceneMaterial plain;
+  plain.name = "plain";
+  SceneMaterial wood{"wood", 0.6F, 0.4F, 0.2F, "textures/wood.png"};
+  model.scene.materials = {plain, wood};
+  SceneMesh quad;
+  quad.name = "quad";
+  quad.materialIndex = 1;
+  quad.vertexCount = 4;
+  quad.triangleCount = 2;
+  quad.texCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  SceneMesh lone;
+  lone.name = "lone";
+  lone.firstVertex = 4;
+  lone.vertexCount = 3;
+  lone.firstTriangle = 2;
+  lone.triangleCount = 1;
+  model.scene.meshes = {quad, lone};
+  return model;
+}
+
+// Byte offsets inside the encoding of smallModel().
+constexpr std::size_t kindOffset = 4;
+constexpr std::size_t headEnd = 5 + 4 + 4 + 8 + 8;
+constexpr std::size_t materialsEnd = headEnd + (4 + 5 + 12 + 4) + (4 + 4 + 12 + 4 + 17);
+constexpr std::size_t quadNameEnd = materialsEnd + 4 + 4;
+constexpr std::size_t quadMaterialOffset = quadNameEnd;
+constexpr std::size_t quadTriangleCountOffset = quadNameEnd + 8;
+constexpr std::size_t quadHasUvOffset = quadNameEnd + 12;
+constexpr std::size_t quadPositionsOffset = quadNameEnd + 13;
+constexpr std::size_t quadUvOffset = quadPositionsOffset + 4 * 12;
+constexpr std::size_t quadIndicesOffset = quadUvOffset + 4 * 8;
+
+template <class T>
+void overwrite(std::string& bytes, std::size_t offset, T value) {
+  std::memcpy(bytes.data() + offset, &value, sizeof(T));
+}
+
+TEST(ModelTransfer, ModelDecodesToWhatWasEncoded) {
+  const SmallModel model = smallModel();
+  const auto decoded = decodeModelTransfer(encodeModelTransfer(model.mesh, model.scene), roomy);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->kind, TransferKind::Model);
+  EXPECT_EQ(decoded->vertexCount, 7U);
+  EXPECT_EQ(decoded->triangleCount, 3U);
+  EXPECT_EQ(decoded->mesh.positions.size(), 7U);
+  for (std::size_t k = 0; k < 7; ++k) {
+    EXPECT_EQ(decoded->mesh.positions[k], model.mesh.positions[k]) << "vertex " << k;
+  }
+  EXPECT_EQ(decoded->mesh.triangles, model.mesh.triangles);
+  ASSERT_EQ(decoded->scene.materials.size(), 2U);
+  EXPECT_EQ(decoded->scene.materials[1].name, "wood");
+  EXPECT_EQ(decoded->scene.materials[1].diffuseGreen, 0.4F);
+  EXPECT_EQ(decoded->scene.materials[1].diffuseTexture, "textures/wood.png");
+  ASSERT_EQ(decoded->scene.meshes.size(), 2U);
+  const SceneMesh& lone = decoded->scene.meshes[1];
+  EXPECT_EQ(lone.name, "lone");
+  EXPECT_EQ(lone.firstVertex, 4U);
+  EXPECT_EQ(lone.firstTriangle, 2U);
+  EXPECT_TRUE(lone.texCoords.empty());
+  EXPECT_EQ(decoded->scene.meshes[0].texCoords, model.scene.meshes[0].texCoords);
+  EXPECT_EQ(decoded->scene.fit.scale, 1.0);
+}
+
+TEST(ModelTransfer, FailureAndSizeDecode) {
+  const auto failure = decodeModelTransfer(encodeImportFailure("Unexpected end of file"), roomy);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, TransferKind::ImportFailure);
+  EXPECT_EQ(failure->reason, "Unexpected end of file");
+  const auto cut = decodeModelTransfer(encodeImportFailure(std::string(5000, 'x')), roomy);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(cut->reason.size(), maxTransferText);
+
+  const auto size = decodeModelTransfer(encodeTooBig(123456789, 987654321), roomy);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->kind, TransferKind::TooBig);
+  EXPECT_EQ(size->vertexCount, 123456789U);
+  EXPECT_EQ(size->triangleCount, 987654321U);
+}
+
+TEST(ModelTransfer, ModelOfNoMeshesDecodesEmpty) {
+  const auto decoded = decodeModelTransfer(encodeModelTransfer({}, {}), roomy);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->kind, TransferKind::Model);
+  EXPECT_TRUE(decoded->mesh.triangles.empty());
+}
+
+TEST(ModelTransfer, ModelBeyondTheLimitsIsTooBigUnread) {
+  const SmallModel model = smallModel();
+  std::string bytes = encodeModelTransfer(model.mesh, model.scene);
+  bytes.resize(headEnd);  // the data is not needed to refuse the size
+  for (const TransferLimits limits : {TransferLimits{6, 1000}, TransferLimits{1000, 2}}) {
+    const auto decoded = decodeModelTransfer(bytes, limits);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->kind, TransferKind::TooBig);
+    EXPECT_EQ(decoded->vertexCount, 7U);
+    EXPECT_EQ(decoded->triangleCount, 3U);
+    EXPECT_TRUE(decoded->mesh.positions.empty());
+  }
+  EXPECT_TRUE(decodeModelTransfer(encodeModelTransfer(model.mesh, model.scene), {7, 3}));
+}
+
+TEST(ModelTransfer, EveryCutShortTransferIsRefused) {
+  const SmallModel model = smallModel();
+  for (const std::string& whole : {encodeModelTransfer(model.mesh, model.scene),
+                                   encodeImportFailure("reason"), encodeTooBig(1, 2)}) {
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+      EXPECT_FALSE(decodeModelTransfer(std::string_view(whole).substr(0, length), roomy))
+          << "cut to " << length << " of " << whole.size() << " bytes";
+    }
+  }
+}
+
+struct Damage {
+  const char* label;
+  void (*apply)(std::string& bytes);
+};
+
+const Damage damages[] = {
+    {"wrong magic", [](std::string& b) { b[0] = 'X'; }},
+    {"unknown kind", [](std::string& b) { b[kindOffset] = 7; }},
+    {"a byte left over", [](std::string& b) { b += '\0'; }},
+    {"vertex total above the meshes", [](std::string& b) { overwrite<std::uint64_t>(b, 13, 8); }},
+    {"triangle total above the meshes", [](std::string& b) { overwrite<std::uint64_t>(b, 21, 4); }},
+    {"huge material count", [](std::string& b) { overwrite<std::uint32_t>(b, 5, 0xFFFFFFFFU); }},
+    {"huge mesh count", [](std::string& b) { overwrite<std::uint32_t>(b, 9, 0x7FFFFFFFU); }},
+    {"text longer than the bound",
+     [](std::string& b) { overwrite<std::uint32_t>(b, headEnd, maxTransferText + 1); }},
+    {"material index past the materials",
+     [](std::string& b) { overwrite<std::uint32_t>(b, quadMaterialOffset, 2); }},
+    {"mesh without triangles",
+     [](std::string& b) { overwrite<std::uint32_t>(b, quadTriangleCountOffset, 0); }},
+    {"texture flag neither 0 nor 1", [](std::string& b) { b[quadHasUvOffset] = 2; }},
+    {"position NaN",
+     [](std::string& b) {
+       overwrite(b, quadPositionsOffset + 4, std::numeric_limits<float>::quiet_NaN());
+     }},
+    {"position infinite",
+     [](std::string& b) {
+       overwrite(b, quadPositionsOffset, std::numeric_limits<float>::infinity());
+     }},
+    {"texture coordinate NaN",
+     [](std::string& b) { overwrite(b, quadUvOffset, std::numeric_limits<float>::quiet_NaN()); }},
+    {"diffuse colour infinite",
+     [](std::string& b) {
+       overwrite(b, headEnd + 4 + 5, -std::numeric_limits<float>::infinity());
+     }},
+    {"index past the mesh's vertices",
+     [](std::string& b) { overwrite<std::uint32_t>(b, quadIndicesOffset + 8, 4); }},
+    {"index of the next mesh's vertex",
+     [](std::string& b) { overwrite<std::uint32_t>(b, quadIndicesOffset, 6); }},
+};
+
+class DamagedTransfer : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedTransfer, IsRefused) {
+  const SmallModel model = smallModel();
+  std::string bytes = encodeModelTransfer(model.mesh, model.scene);
+  ASSERT_TRUE(decodeModelTransfer(bytes, roomy).has_value());
+  GetParam().apply(bytes);
+  EXPECT_FALSE(decodeModelTransfer(bytes, roomy).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedTransfer, testing::ValuesIn(damages), LabelName());
+
+TEST(ModelTransfer, BoundCoversTheLargestModel) {
+  const TransferLimits limits{3, 1};
+  FullMesh mesh;
+  mesh.positions.resize(3);
+  mesh.triangles = {0, 1, 2};
+  ModelScene scene;
+  scene.materials.resize(1);
+  scene.materials[0].name.assign(maxTransferText, 'm');
+  scene.materials[0].diffuseTexture.assign(maxTransferText, 't');
+  SceneMesh part;
+  part.name.assign(maxTransferText, 'n');
+  part.vertexCount = 3;
+  part.triangleCount = 1;
+  part.texCoords.resize(3);
+  scene.meshes = {part};
+  const std::string bytes = encodeModelTransfer(mesh, scene);
+  EXPECT_TRUE(decodeModelTransfer(bytes, limits).has_value());
+  EXPECT_LE(bytes.size(), maxTransferBytes(limits));
+  EXPECT_LT(maxTransferBytes({20'000'000, 40'000'000}), std::uint64_t{1} << 30);
+}
+
+}  // namespace
