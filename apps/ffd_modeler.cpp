@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
   Screen screen(*opened.backend);
   ModellerState state = createModellerState();
   // A window's keyboard never ends; should it, the program stops where it stands.
-  runModeller(state, screen);
+  runModeller(state, screen, startFile);
   return 0;
 }

@@ -137,6 +137,12 @@ void runCommandLoop(ModellerState& state, Screen& screen) {
       quitConfirmation(state, screen);
       continue;
     }
+    // A file dropped on the window between commands is loaded like an answer
+    // to the load prompt.
+    if (const std::string dropped = screen.takeDroppedFile(); !dropped.empty()) {
+      openMeshFile(state, screen, dropped);
+      continue;
+    }
     std::string key = screen.pollKey();
     if (key.empty()) {
       screen.waitForKey();

@@ -8,5 +8,7 @@
 class Screen;
 struct ModellerState;
 
-// Runs until the quit is confirmed; `lastKey` is emptied on entry.
+// Runs until the quit is confirmed; `lastKey` is emptied on entry. A file
+// dropped on the window while no prompt is open is opened by openMeshFile
+// (raw_commands.h).
 void runCommandLoop(ModellerState& state, Screen& screen);

@@ -1,7 +1,10 @@
 #include "shell/editing_commands.h"
 
+#include <algorithm>
 #include <cctype>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
@@ -42,7 +45,11 @@ void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
                      : kind == EditKind::Translate ? record.translation
                                                    : record.scale;
     axisComponent(target, axis) = amount32;
-    applyObjectTransform(record, state.mesh, state.triangleCount);
+    if (state.fullMesh.inUse()) {
+      applyObjectTransform(record, std::span<Point3>(state.fullMesh.full.positions));
+    } else {
+      applyObjectTransform(record, state.mesh, state.triangleCount);
+    }
   }
   if (state.editMode == EditMode::Node) {
     const int col = state.selectedCol;
@@ -60,10 +67,15 @@ void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
   }
 }
 
-// True when every live vertex and every live grid node is a finite point.
-bool geometryFinite(const ModellerState& state) {
+// True when every live vertex (and every full-mesh vertex when `fullMesh`)
+// and every live grid node is a finite point.
+bool geometryFinite(const ModellerState& state, bool fullMesh) {
   for (int n = 1; n <= 3 * state.triangleCount; ++n) {
     if (!isFinitePoint(state.mesh[static_cast<std::size_t>(n)])) return false;
+  }
+  if (fullMesh) {
+    const std::vector<Point3>& positions = state.fullMesh.full.positions;
+    if (!std::all_of(positions.begin(), positions.end(), isFinitePoint)) return false;
   }
   for (int patch = 0; patch <= 3; ++patch) {
     for (int row = 0; row <= 3; ++row) {
@@ -75,17 +87,27 @@ bool geometryFinite(const ModellerState& state) {
   return isFinitePoint(state.grid.gridScale);
 }
 
+// What an edit may move besides the grid.
+enum class EditReach { GridOnly, MeshToo };
+
 // Runs `edit` on the mesh and the grid; when it would leave an infinity or a
 // NaN in either (an amount beyond the float range, or products that overflow),
-// both are put back as they were and false is returned.
+// both are put back as they were and false is returned. An edit that moves a
+// full mesh moves its positions, and the proxy in the array is copied from
+// them afterwards; the positions are kept for the undo only then.
 template <class Edit>
-bool editWithinFloatRange(ModellerState& state, Edit edit) {
+bool editWithinFloatRange(ModellerState& state, EditReach reach, Edit edit) {
   const Mesh mesh = state.mesh;
   const ControlGrid grid = state.grid;
+  const bool movesFullMesh = reach == EditReach::MeshToo && state.fullMesh.inUse();
+  std::vector<Point3> positions;
+  if (movesFullMesh) positions = state.fullMesh.full.positions;
   edit();
-  if (geometryFinite(state)) return true;
+  if (movesFullMesh) refreshProxyVertices(state);
+  if (geometryFinite(state, movesFullMesh)) return true;
   state.mesh = mesh;
   state.grid = grid;
+  if (movesFullMesh) state.fullMesh.full.positions = std::move(positions);
   return false;
 }
 
@@ -107,9 +129,9 @@ void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
     const double amount = numberValue(answerText).value;
     // An amount stored beyond the float range, or an edit whose results
     // overflow, changes nothing and is reported after the redraw.
-    overflow =
-        (storesAmountAsFloat(state.editMode, kind) && toFloat(amount).overflow) ||
-        !editWithinFloatRange(state, [&] { applyEdit(state, kind, state.lastKey[0], amount); });
+    overflow = (storesAmountAsFloat(state.editMode, kind) && toFloat(amount).overflow) ||
+               !editWithinFloatRange(state, EditReach::MeshToo,
+                                     [&] { applyEdit(state, kind, state.lastKey[0], amount); });
   }
   redraw(state, screen);
   if (overflow) showMessage(screen, "Overflow");
@@ -122,7 +144,7 @@ void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
     state.lastKey = upperCase(state.lastKey);
     const float wholeGridFactor = askFloat(screen, "Enter Scaling Factor.................");
     bool rebuilt = false;
-    overflow = !editWithinFloatRange(state, [&] {
+    overflow = !editWithinFloatRange(state, EditReach::GridOnly, [&] {
       rebuilt = scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre);
     });
     if (rebuilt && !overflow) state.selectedPatch = patchAfterGridRebuild;
@@ -134,7 +156,15 @@ void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
 void freezeGridCommand(ModellerState& state) { freezeGrid(state.grid); }
 
 void deformMeshCommand(ModellerState& state, Screen& screen) {
-  const bool overflow = !editWithinFloatRange(state, [&] {
+  const bool overflow = !editWithinFloatRange(state, EditReach::MeshToo, [&] {
+    if (state.fullMesh.inUse()) {
+      // The counter is written once, when every vertex is done: how many were
+      // inside the box (a 16-bit count per vertex would overflow and slow F).
+      const std::size_t inside =
+          deformVertices(state.grid, state.meshCentre, state.fullMesh.full.positions);
+      showCount(screen, inside);
+      return;
+    }
     deformMesh(state.grid, state.meshCentre, state.mesh, state.triangleCount,
                [&screen](std::int16_t index) { showProgress(screen, index); });
   });

@@ -5,9 +5,10 @@
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
 #include "shell/program_options.h"
+#include "shell/raw_commands.h"
 #include "view/view.h"
 
-RunEnd runModeller(ModellerState& state, Screen& screen) {
+RunEnd runModeller(ModellerState& state, Screen& screen, const std::string& startFile) {
   View& view = state.views[static_cast<std::size_t>(state.currentView)];
   screen.setGraphicsMode();
   screen.setColour(15);
@@ -21,6 +22,7 @@ RunEnd runModeller(ModellerState& state, Screen& screen) {
   applyView(state.views[0], screen);
   screen.clearViewport();
   try {
+    if (!startFile.empty()) openMeshFile(state, screen, startFile);
     runCommandLoop(state, screen);
   } catch (const InputEnded&) {
     return RunEnd::InputEnded;

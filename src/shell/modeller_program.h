@@ -19,8 +19,9 @@ enum class RunEnd {
 // Start-up on `screen` into `state` (created by the caller with
 // createModellerState): the screen in graphics mode, the separator line, the
 // menu panel, view 0 set up and applied, the drawing area cleared; then the
-// command loop until the quit is confirmed or the input ends.
-RunEnd runModeller(ModellerState& state, Screen& screen);
+// command loop until the quit is confirmed or the input ends. A `startFile`
+// other than "" is opened (openMeshFile) before the first key.
+RunEnd runModeller(ModellerState& state, Screen& screen, const std::string& startFile = "");
 
 // The command line of ffd-modeler (without the program name): [FILE],
 // --help, --version. Returns the exit status when the program is to end at

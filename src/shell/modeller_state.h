@@ -11,6 +11,7 @@
 #include "geometry/mesh.h"
 #include "geometry/object_transform.h"
 #include "geometry/point3.h"
+#include "shell/full_mesh_state.h"
 #include "view/view.h"
 
 enum class EditMode { None, Node, Patch, Object };
@@ -23,7 +24,8 @@ struct ModellerState {
   std::array<View, 2> views{};  // only record 0 is used
   std::int16_t currentView = 0;
   Mesh mesh{};                     // world coordinates, live elements 1 .. 3 x triangleCount
-  std::int16_t triangleCount = 0;  // 0 .. 1666
+  std::int16_t triangleCount = 0;  // 0 .. 1666 (the proxy's count while fullMesh is in use)
+  FullMeshState fullMesh;          // a mesh beyond the array; its proxy is in `mesh`
   std::string meshFileName;        // never empty after creation
   Point3 meshCentre;               // midpoint of the last loaded mesh's bounding box, world
   ControlGrid grid;                // holds gridScale and frozenGridScale too

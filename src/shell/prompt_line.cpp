@@ -1,5 +1,7 @@
 #include "shell/prompt_line.h"
 
+#include <string>
+
 #include "screen/screen.h"
 
 void moveToPromptLine(Screen& screen) { screen.moveCursor(promptRow, 1); }
@@ -28,4 +30,9 @@ void showMessage(Screen& screen, std::string_view message) {
 void showProgress(Screen& screen, std::int16_t index) {
   screen.moveCursor(progressRow, 1);
   screen.printInteger(index, true);
+}
+
+void showCount(Screen& screen, std::size_t count) {
+  screen.moveCursor(progressRow, 1);
+  screen.printItem(" " + std::to_string(count) + " ", true);
 }

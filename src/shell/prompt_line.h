@@ -5,6 +5,7 @@
 // column 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,3 +27,7 @@ float askFloat(Screen& screen, std::string_view prompt);
 void showMessage(Screen& screen, std::string_view message);
 // The index of the element being worked on, at row 1, column 1, in its print form.
 void showProgress(Screen& screen, std::int16_t index);
+// A count of any size at row 1, column 1, in the print form of an integer (a
+// blank, the digits, a blank): the progress of F and the save on a full mesh,
+// written once, where a 16-bit index would overflow.
+void showCount(Screen& screen, std::size_t count);

@@ -1,35 +1,67 @@
 // The load and save commands: their prompts, Info text and progress counter
-// around the pure RAW format code. A failure never ends the program: the
-// command shows its message on the prompt line after its redraw.
+// around the RAW format and the model formats. A name the model import knows
+// (by its extension) is imported, fitted into the world box and kept whole
+// beside the array; every other name is a RAW file, read into the array as
+// always when it holds at most 4998 vertices and kept whole beside it (with
+// its proxy in the array, full_mesh_state.h) when it holds more. A failure
+// never ends the program: the command shows its message on the prompt line
+// after its redraw.
 #pragma once
 
 #include <string>
+
+#include "meshio/model_import.h"
 
 class FileCalls;
 class Screen;
 struct ModellerState;
 
-// l: loadRawFile, then, unless it failed, the grid rebuilt around the mesh
-// centre (every node and patch edit is lost, selectedPatch becomes 3); then
-// the redraw, the Info rows and the failure message. A failed load changes
-// nothing in the state; an empty answer keeps the mesh but rebuilds the grid.
+// l: asks "RAW Data FileName", then as openMeshFile with the answer; an
+// empty answer keeps the mesh but rebuilds the grid.
 void loadCommand(ModellerState& state, Screen& screen);
+// The load of `name` as if typed at the load prompt: loadMeshFile, then,
+// unless it failed, the grid rebuilt around the mesh centre (every node and
+// patch edit is lost, selectedPatch becomes 3); then the redraw, the Info
+// rows and the failure message, or the note of what is shown of a big mesh.
+// The start file of ffd-modeler and the files dropped on its window come here.
+void openMeshFile(ModellerState& state, Screen& screen, const std::string& name);
 // s: saveRawFile, the redraw and the failure message.
 void saveCommand(ModellerState& state, Screen& screen);
 
-// Prompt "RAW Data FileName" on the prompt line. An empty answer changes
-// nothing. A failed load changes nothing. On success the mesh, triangleCount,
-// meshFileName and meshCentre are the file's, both grid scales (1, 1, 1), and
-// the triangle count line is written. Returns the failure message, or "" on
-// success or an empty answer.
+// What a load of one name gave.
+struct MeshLoad {
+  std::string failure;  // "" on success
+  std::string note;     // "Showing P of T triangles" when only a proxy is drawn, else ""
+};
+
+// The bounds of a load: `maxVertices` (maxFullMeshVertices) bounds a RAW
+// file's vertices too.
+ImportLimits meshLoadLimits();
+
+// Loads `name` (no prompt). A failed load changes nothing. On success the
+// mesh (or the full mesh and its proxy), triangleCount, meshFileName and
+// meshCentre are the file's, both grid scales (1, 1, 1), and the triangle
+// count line is written. A file beyond limits.maxVertices fails with "NAME is
+// too big: more than N vertices".
+[[nodiscard]] MeshLoad loadMeshFile(ModellerState& state, Screen& screen, const std::string& name,
+                                    FileCalls& files, const ImportLimits& limits);
+
+// Prompt "RAW Data FileName" on the prompt line, then loadMeshFile with the
+// answer; an empty answer changes nothing. Returns the failure message, or ""
+// on success or an empty answer.
 [[nodiscard]] std::string loadRawFile(ModellerState& state, Screen& screen);
 // "Save As [name]" and an empty prompt; an empty answer saves under
-// meshFileName, any other answer becomes meshFileName. The progress counter
-// shows 3t - 2 for each triangle t. A failed save leaves the file on disk as
-// it was. Returns the failure message or "".
+// meshFileName, any other answer becomes meshFileName. A name ending in obj,
+// stl, ply, glb or gltf is written in that format (model_save.h), every other
+// name as RAW. The full mesh is written when one is in use. The progress
+// counter shows 3t - 2 for each triangle t of the array, or once 3t - 2 of the
+// last triangle of a full mesh. A failed save leaves the file on disk as it
+// was. Returns the failure message or "".
 [[nodiscard]] std::string saveRawFile(ModellerState& state, Screen& screen);
 
-// The same with the file system calls given (tests inject faults through
-// them); the forms above use the operating system's.
-[[nodiscard]] std::string loadRawFile(ModellerState& state, Screen& screen, FileCalls& files);
+// The same with the file system calls (and the bounds) given: tests inject
+// faults and small bounds through them; the forms above use the operating
+// system's and meshLoadLimits().
+[[nodiscard]] std::string loadRawFile(ModellerState& state, Screen& screen, FileCalls& files,
+                                      const ImportLimits& limits = meshLoadLimits());
 [[nodiscard]] std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files);

@@ -65,11 +65,12 @@ struct HostileCase {
   std::string message;         // on row 28; "" when the file loads
   int triangles;               // when it loads
   Point3 first;                // vertex 1 when it loads
+  long peakMiB = 64;           // the most memory the load may take
 };
 
 HostileCase refused(const char* label, const std::string& name, std::function<void()> make,
-                    const std::string& message) {
-  return {label, name, std::move(make), message, 0, Point3{}};
+                    const std::string& message, long peakMiB = 64) {
+  return {label, name, std::move(make), message, 0, Point3{}, peakMiB};
 }
 
 HostileCase loads(const char* label, const std::string& name, const std::string& bytes,
@@ -84,10 +85,12 @@ std::function<void()> file(const std::string& name, const std::string& bytes) {
 std::vector<HostileCase> hostileCases() {
   const float floatMax = std::numeric_limits<float>::max();
   return {
+      // A mesh of any size up to 20 million vertices (240 MB) is kept whole:
+      // 22 million vertex lines are refused once the 20 millionth is passed.
       refused(
-          "100 MB of vertex lines: refused after 4998 vertices", "huge.raw",
-          [] { writeRepeated("huge.raw", "1 2 3\r\n", 100 * megabyte); },
-          "More than 4998 vertices"),
+          "150 MB of vertex lines: refused after 20 million vertices", "huge.raw",
+          [] { writeRepeated("huge.raw", "1 2 3\r\n", 150 * megabyte); },
+          "huge.raw is too big: more than 20000000 vertices", 512),
       refused(
           "100 MB of NUL bytes (sparse): one item, then the end", "sparse.raw",
           [] {
@@ -135,7 +138,7 @@ TEST(HostileFilesTest, EachGivesItsMessageAndTheProgramGoesOn) {
     hostile.make();
     const long peakBefore = peakMiB();
     Session session(load("good.raw") + load(hostile.name));
-    EXPECT_LT(peakMiB() - peakBefore, 64) << "the file is not read whole into memory";
+    EXPECT_LT(peakMiB() - peakBefore, hostile.peakMiB) << "the file is not read whole into memory";
     EXPECT_TRUE(session.inputEnded);
     EXPECT_FALSE(session.screen->programEnded());
     EXPECT_EQ(session.state.editMode, EditMode::None);

@@ -13,6 +13,7 @@
 
 #include "meshio/meshio_test_support.h"
 #include "meshio/raw_format.h"
+#include "meshio/text_file.h"
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
@@ -141,8 +142,13 @@ TEST(LoadRawFile, FailedLoadChangesNothing) {
       {"empty.raw", "Input past end of file"},
       {"blankend.raw", "Input past end of file"},
       {"huge.raw", "Overflow"},
-      {"many.raw", "More than 4998 vertices"},
+      {"many.raw", "many.raw is too big: more than 4998 vertices"},
   };
+  // The bound of a full mesh brought down to the array's size, so that one
+  // vertex too many is refused as a file beyond the bound is.
+  ImportLimits limits = meshLoadLimits();
+  limits.maxVertices = maxFileVertices;
+  SystemFileCalls files;
   ModellerState state = freshState();
   ASSERT_EQ(load(state, "good.raw"), "");
   state.grid.gridScale = {2, 3, 4};
@@ -151,7 +157,7 @@ TEST(LoadRawFile, FailedLoadChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal(c.name);
-    EXPECT_EQ(loadRawFile(state, terminal.screen), c.message);
+    EXPECT_EQ(loadRawFile(state, terminal.screen, files, limits), c.message);
     expectSameMeshState(state, before);
     EXPECT_EQ(rowText(terminal.screen, 28, 62, 1), " ") << "no Info line after a failed load";
   }
@@ -289,7 +295,9 @@ std::vector<FailedLoadCase> failedLoadCases() {
       {"empty file", "empty.raw", "", "Input past end of file"},
       {"triple cut short", "short.raw", "1 2 3\r\n4 5\r\n", "Input past end of file"},
       {"number beyond the float range", "huge.raw", "1e39 0 0\r\n", "Overflow"},
-      {"more vertices than the mesh holds", "many.raw", tooMany, "More than 4998 vertices"},
+      // A file beyond the array is kept whole (full_mesh_state.h); one cut short fails alike.
+      {"more vertices than the array holds, cut short", "many.raw", tooMany + "4 5\r\n",
+       "Input past end of file"},
   };
 }
 

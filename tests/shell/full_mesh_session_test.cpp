@@ -1,0 +1,269 @@
+// Whole sessions on meshes beyond the array (a generated RAW file of 100 000
+// triangles): the proxy agreement (after object, node and patch edits and two
+// F, the saved file is what the one-vertex-at-a-time reference gives over
+// every vertex, and every proxy vertex is its full-mesh vertex bit for bit),
+// the load note and Info rows, failed loads and overflowing edits that change
+// nothing, a small load after a big one, the start file and dropped files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "deform/control_grid.h"
+#include "deform/ffd.h"
+#include "geometry/object_transform.h"
+#include "meshio/raw_format.h"
+#include "session_support.h"
+#include "shell/raw_commands.h"
+#include "support/dropping_backend.h"
+#include "support/float_bits.h"
+#include "support/generated_mesh.h"
+
+namespace {
+
+bool sameBits(const std::vector<Point3>& a, const std::vector<Point3>& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](const Point3& p, const Point3& q) { return sameBits(p, q); });
+}
+
+// The RAW text of a torus of 100 000 triangles (300 000 vertices), moved off
+// the origin so that its centre is not (0, 0, 0).
+std::string bigRawText() {
+  FullMesh soup = soupOf(generatedTorus(250, 200));
+  for (Point3& p : soup.positions) p = {p.x + 0.2F, p.y - 0.1F, p.z + 0.05F};
+  return rawTrianglesText(soup.positions);
+}
+
+RawVerticesRead readText(const std::string& text) {
+  StringSource source(text);
+  return readRawVertices(source, 1'000'000);
+}
+
+// Every proxy corner in the array is its full-mesh vertex, bit for bit.
+void expectProxyAgrees(const ModellerState& state) {
+  const FullMeshState& held = state.fullMesh;
+  ASSERT_TRUE(held.inUse());
+  ASSERT_EQ(held.proxy.corners.size(), 3 * static_cast<std::size_t>(state.triangleCount));
+  for (std::size_t k = 0; k < held.proxy.corners.size(); ++k) {
+    ASSERT_TRUE(sameBits(state.mesh[k + 1], held.full.positions[held.proxy.corners[k]]))
+        << "proxy corner " << k;
+  }
+}
+
+// Runs `step` on the array form of the mesh code over all of `vertices`,
+// 4998 at a time (a whole number of triangles each time).
+template <class Step>
+void overArrayChunks(std::vector<Point3>& vertices, Step step) {
+  auto mesh = std::make_unique<Mesh>();
+  for (std::size_t first = 0; first < vertices.size(); first += maxFileVertices) {
+    const std::size_t count =
+        std::min(vertices.size() - first, static_cast<std::size_t>(maxFileVertices));
+    ASSERT_EQ(count % 3, 0U);
+    std::copy_n(vertices.begin() + static_cast<long>(first), count, mesh->begin() + 1);
+    step(*mesh, static_cast<std::int16_t>(count / 3));
+    std::copy_n(mesh->begin() + 1, count, vertices.begin() + static_cast<long>(first));
+  }
+}
+
+void referenceObjectEdit(std::vector<Point3>& vertices, Point3 ObjectTransform::*member, char axis,
+                         float amount) {
+  ObjectTransform record{};
+  resetObjectTransform(record);
+  Point3& target = record.*member;
+  (axis == 'X' ? target.x : axis == 'Y' ? target.y : target.z) = amount;
+  overArrayChunks(vertices, [&](Mesh& mesh, std::int16_t triangles) {
+    applyObjectTransform(record, mesh, triangles);
+  });
+}
+
+void referenceDeformation(std::vector<Point3>& vertices, const ControlGrid& grid, Point3 centre) {
+  overArrayChunks(vertices, [&](Mesh& mesh, std::int16_t triangles) {
+    deformMeshStraightforward(grid, centre, mesh, triangles, [](std::int16_t) {});
+  });
+}
+
+TEST(FullMeshSession, SavedMeshAndProxyAgreeWithTheReferenceAfterEditsAndTwoDeformations) {
+  ScratchFolder folder;
+  const std::string text = bigRawText();
+  folder.write("big.raw", text);
+  const Session session(
+      "lbig.raw\r"
+      "WA\r1.5\rf"                            // grid scale 1.5, frozen
+      "ORY\r30\rTX\r0.1\rSZ\r1.2\r"           // object: rotate, translate, scale
+      "N1\r2\r1\rTX\r0.3\rRZ\r15\rSY\r0.8\r"  // node (col 1, row 2, patch 1)
+      "P2\rSY\r1.3\rTZ\r-0.2\r"               // patch 2
+      "F"
+      "N0\r3\r3\rTY\r0.25\r"  // node (col 3, row 3, patch 0)
+      "ORX\r-20\r"
+      "F"
+      "sout.raw\r");
+  const ModellerState& state = session.state;
+
+  RawVerticesRead read = readText(text);
+  ASSERT_EQ(read.failure, RawReadFailure::None);
+  std::vector<Point3> expected = std::move(read.vertices);
+  ASSERT_EQ(expected.size(), 300'000U);
+  ControlGrid grid{};
+  grid.gridScale = {1, 1, 1};
+  grid.frozenGridScale = {1, 1, 1};
+  buildGrid(grid, read.centre);
+  ASSERT_TRUE(scaleWholeGrid(grid, "A", 1.5F, read.centre));
+  freezeGrid(grid);
+  referenceObjectEdit(expected, &ObjectTransform::rotation, 'Y', 30.0F);
+  referenceObjectEdit(expected, &ObjectTransform::translation, 'X', 0.1F);
+  referenceObjectEdit(expected, &ObjectTransform::scale, 'Z', 1.2F);
+  translateNode(grid, 1, 2, 1, 'X', 0.3F);
+  rotateNode(grid, 1, 2, 1, 'Z', 15.0F);
+  scaleNode(grid, 1, 2, 1, 'Y', 0.8);
+  scalePatch(grid, 2, 'Y', 1.3F);
+  translatePatch(grid, 2, 'Z', -0.2F);
+  referenceDeformation(expected, grid, read.centre);
+  translateNode(grid, 3, 3, 0, 'Y', 0.25F);
+  referenceObjectEdit(expected, &ObjectTransform::rotation, 'X', -20.0F);
+  referenceDeformation(expected, grid, read.centre);
+
+  EXPECT_EQ(state.meshCentre, read.centre);
+  for (int n = 0; n < 125; ++n) {
+    EXPECT_TRUE(sameBits(state.grid.nodes[static_cast<std::size_t>(n)],
+                         grid.nodes[static_cast<std::size_t>(n)]))
+        << "node " << n;
+  }
+  EXPECT_TRUE(sameBits(state.fullMesh.full.positions, expected));
+  EXPECT_TRUE(folder.read("out.raw") == rawTrianglesText(expected)) << "out.raw differs";
+  expectProxyAgrees(state);
+  // The deformation moved the mesh: the reference is no copy of the file.
+  EXPECT_FALSE(sameBits(expected, readText(text).vertices));
+}
+
+TEST(FullMeshSession, LoadShowsTheProxyCountAndWhatIsShown) {
+  ScratchFolder folder;
+  folder.write("big.raw", bigRawText());
+  const Session session("lbig.raw\r");
+  const ModellerState& state = session.state;
+  ASSERT_TRUE(state.fullMesh.inUse());
+  EXPECT_EQ(state.fullMesh.full.triangles.size(), 300'000U);
+  const int shown = state.triangleCount;
+  EXPECT_GE(shown, 1000);
+  EXPECT_LE(shown, maxTriangles);
+  const std::string note = "Showing " + std::to_string(shown) + " of 100000 triangles";
+  EXPECT_EQ(session.text(28, 1, static_cast<int>(note.size()) + 1), note + " ");
+  const std::string info = "< " + std::to_string(shown) + " > poly's";
+  EXPECT_EQ(session.text(28, 62, static_cast<int>(info.size())), info);
+  EXPECT_EQ(session.text(27, 62, 9), "<big.raw>");
+  expectProxyAgrees(state);
+  // The mesh is drawn: its colour is in the drawing area.
+  EXPECT_GT(session.drawingPixels(7), 1000);
+}
+
+// A failed load, and an edit that would overflow, leave the full mesh, its
+// proxy and the rest of the state as they were.
+TEST(FullMeshSession, FailuresChangeNothing) {
+  ScratchFolder folder;
+  folder.write("big.raw", bigRawText());
+  folder.write("short.raw", "1 2 3 4\r\n");
+  const struct {
+    const char* name;
+    const char* keys;      // after the load of big.raw
+    const char* keptKeys;  // the keys whose state is kept
+    const char* message;
+  } cases[] = {
+      {"missing file", "lmissing.raw\r", "", "File not found"},
+      {"cut short", "lshort.raw\r", "", "Input past end of file"},
+      {"overflowing object scale", "OSX\r1e30\rSX\r1e30\r", "OSX\r1e30\r", "Overflow"},
+      {"overflowing object translation", "OSX\r1e30\rTX\r3e38\rTX\r3e38\r", "OSX\r1e30\rTX\r3e38\r",
+       "Overflow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Session session(std::string("lbig.raw\r") + c.keys);
+    const Session kept(std::string("lbig.raw\r") + c.keptKeys);
+    const ModellerState& state = session.state;
+    const std::string message = c.message;
+    EXPECT_EQ(session.text(28, 1, static_cast<int>(message.size()) + 1), message + " ");
+    EXPECT_EQ(state.meshFileName, "big.raw");
+    EXPECT_TRUE(sameBits(state.fullMesh.full.positions, kept.state.fullMesh.full.positions));
+    EXPECT_FALSE(sameBits(state.fullMesh.full.positions, readText(bigRawText()).vertices) &&
+                 std::string(c.keptKeys) != "")
+        << "the kept edits were made";
+    EXPECT_EQ(state.fullMesh.proxy.corners, kept.state.fullMesh.proxy.corners);
+    EXPECT_EQ(state.meshCentre, kept.state.meshCentre);
+    expectProxyAgrees(state);
+  }
+}
+
+TEST(FullMeshSession, SmallLoadAfterABigOneUsesTheArrayAgain) {
+  ScratchFolder folder;
+  folder.write("big.raw", bigRawText());
+  folder.write("small.raw", "0 0 0 1 0 0 0 1 0\r\n");
+  const Session session("lbig.raw\rlsmall.raw\rsout.raw\r");
+  EXPECT_FALSE(session.state.fullMesh.inUse());
+  EXPECT_EQ(session.state.triangleCount, 1);
+  EXPECT_EQ(session.state.meshCentre, (Point3{0.5F, 0.5F, 0.0F}));
+  EXPECT_EQ(folder.read("out.raw"), " 0   0   0   1   0   0   0   1   0 \r\n");
+}
+
+// A save writes the full mesh, and its counter shows 3t - 2 of the last
+// triangle once, beyond 16 bits.
+TEST(FullMeshSession, SaveWritesTheFullMeshAndCountsOnce) {
+  ScratchFolder folder;
+  folder.write("big.raw", bigRawText());
+  const Session session("lbig.raw\r");
+  ModellerState state = session.state;
+  MemoryBackend backend(parseKeyScript("out.raw\r").keys);
+  Screen screen(backend);
+  screen.setGraphicsMode();
+  EXPECT_EQ(saveRawFile(state, screen), "");
+  EXPECT_TRUE(folder.read("out.raw") == folder.read("big.raw")) << "out.raw differs";
+  EXPECT_EQ(screen.textGrid().substr(0, 8), " 299998 ");
+}
+
+struct DropRun {
+  DroppingBackend backend;
+  Screen screen{backend};
+  ModellerState state = createModellerState();
+  DropRun(const std::string& keys, std::vector<DroppingBackend::Drop> drops,
+          const std::string& startFile = "")
+      : backend(parseKeyScript(keys).keys, std::move(drops)) {
+    try {
+      runModeller(state, screen, startFile);
+    } catch (const InputEnded&) {
+    }
+  }
+};
+
+// The start file and a file dropped between commands load as if typed at the
+// load prompt; a file dropped while a prompt waits is ignored.
+TEST(FullMeshSession, StartFileAndDroppedFilesLoadLikeTheLoadPrompt) {
+  ScratchFolder folder;
+  folder.write("one.raw", "0 0 0 1 0 0 0 1 0\r\n");
+  folder.write("two.raw", "0 0 0 2 0 0 0 2 0\r\n0 0 0 2 0 0 0 2 0\r\n");
+  const Session typed("lone.raw\r");
+  {
+    const DropRun run("", {}, "one.raw");
+    EXPECT_EQ(run.state.meshFileName, "one.raw");
+    EXPECT_EQ(run.state.triangleCount, 1);
+    EXPECT_EQ(run.screen.frame().pixels, typed.screen->frame().pixels);
+    EXPECT_EQ(run.screen.textGrid(), typed.screen->textGrid());
+  }
+  {
+    const DropRun run("r", {{0, "one.raw"}});
+    EXPECT_EQ(run.state.meshFileName, "one.raw");
+  }
+  {
+    const DropRun run("Iltwo.raw\r", {{0, "one.raw"}, {3, "missing.raw"}});
+    EXPECT_EQ(run.state.meshFileName, "two.raw");  // the drop during the prompt was not taken
+    EXPECT_EQ(run.state.triangleCount, 2);
+    EXPECT_EQ(run.backend.dropsLeft(), 0U);
+  }
+  {
+    const DropRun run("", {}, "missing.raw");
+    EXPECT_EQ(run.state.meshFileName, "-none-");
+    const std::string grid = run.screen.textGrid();
+    EXPECT_EQ(grid.substr(27 * 81, 14), "File not found");
+  }
+}
+
+}  // namespace
