@@ -1,10 +1,11 @@
 // Fuzz target: the number text and the line prompt's answer rules.
-// 1. numberValue on the bytes as a text: the end lies inside the text, the
-//    value is no NaN, the text cut at the end reads the same, and a number
-//    written plainly (no blanks, E for the exponent) reads exactly as strtod
-//    reads it, correctly rounded.
-// 2. formatFloat of the first four bytes as a float: a print form that reads
-//    back to a float within 7 significant digits.
+// 1. numberValue on the bytes as a text: the same as numberValueStraightforward
+//    bit for bit, the end lies inside the text, the value is no NaN, the text
+//    cut at the end reads the same, and a number written plainly (no blanks,
+//    E for the exponent) reads exactly as strtod reads it, correctly rounded.
+// 2. formatFloat of the first four bytes as a float: the same text as
+//    formatFloatStraightforward, a print form that reads back to a float
+//    within 7 significant digits.
 // 3. The bytes as keys typed at promptLine (the first byte picks the answer
 //    kind): a model of the line editing and the re-ask rules says which line
 //    is taken and what it gives; the prompt must agree and keep the screen
@@ -63,6 +64,11 @@ std::string plainForm(std::string_view text) {
 
 void checkNumberValue(std::string_view text) {
   const NumberRead read = numberValue(text);
+  const NumberRead straightforward = numberValueStraightforward(text);
+  if (read.end != straightforward.end ||
+      std::memcmp(&read.value, &straightforward.value, sizeof read.value) != 0) {
+    fail("the quick reading differs from the straightforward one", text);
+  }
   if (read.end > text.size()) fail("the end lies past the text", text);
   if (std::isnan(read.value)) fail("a NaN was read", text);
   const NumberRead cut = numberValue(text.substr(0, read.end));
@@ -83,6 +89,9 @@ void checkFormatFloat(const std::uint8_t* data, std::size_t size) {
   std::memcpy(&value, data, sizeof value);
   if (!std::isfinite(value)) return;
   const std::string text = formatFloat(value);
+  if (text != formatFloatStraightforward(value)) {
+    fail("the fast float text differs from the straightforward one", text);
+  }
   if (text.size() < 2 || text.size() > 14) fail("a float text has a strange length", text);
   if (text[0] != ' ' && text[0] != '-') fail("a float text has no sign character", text);
   const NumberRead read = numberValue(text);

@@ -1,5 +1,6 @@
 // Fuzz target: the RAW reader on arbitrary bytes. The first byte picks the
-// piece size the text is handed out in; the result must not depend on it.
+// piece size the text is handed out in; the result must not depend on it, and
+// the fast item reading must give what the straightforward one gives.
 // A read that succeeds must give finite vertices inside the array, the
 // triangle count and box that belong to them, and a text that the writer
 // makes of them must read back with the same count and near coordinates.
@@ -15,6 +16,7 @@
 #include "geometry/mesh.h"
 #include "meshio/raw_format.h"
 #include "support/float_bits.h"
+#include "support/raw_read_checks.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StringSource whole(text);
   const auto again = std::make_unique<RawMeshRead>(readRawMesh(whole));
   if (read->failure != again->failure) fail("the failure depends on the piece size");
+  StringSource straightforwardPieces(text, pieceSize);
+  const auto straightforward = std::make_unique<RawMeshRead>(
+      readRawMesh(straightforwardPieces, RawItemReading::Straightforward));
+  if (!rawReadDifference(*read, *straightforward).empty()) {
+    fail("the fast reading differs from the straightforward one");
+  }
   if (read->failure != RawReadFailure::None) {
     if (rawReadFailureMessage(read->failure).empty()) fail("a failure has no message");
     return 0;

@@ -46,11 +46,19 @@ bool endsItem(char c) {
 
 }  // namespace
 
-RawItemReader::RawItemReader(CharSource& source) : source_(source) {
+RawItemReader::RawItemReader(CharSource& source, RawItemReading reading)
+    : source_(source), reading_(reading) {
   item_.reserve(maxKeptItemLength);
 }
 
 int RawItemReader::peek() {
+  if (position_ < chunk_.size() && chunk_[position_] != endOfTextMark) {
+    return static_cast<unsigned char>(chunk_[position_]);
+  }
+  return peekNextPiece();
+}
+
+int RawItemReader::peekNextPiece() {
   while (position_ == chunk_.size()) {
     if (ended_) return -1;
     chunk_ = source_.readChunk();
@@ -74,10 +82,37 @@ void RawItemReader::skipBlanks() {
   while (isBlank(peek())) ++position_;
 }
 
+void RawItemReader::skipSeparator() {
+  skipBlanks();
+  const int next = peek();
+  if (next == ',' || next == '\n') {
+    ++position_;
+  } else if (next == '\r') {
+    ++position_;
+    if (peek() == '\n') ++position_;
+  }
+}
+
 RawItem RawItemReader::readNumberItem() {
   skipBlanks();
   if (peek() < 0) return {0.0F, RawReadFailure::PastEnd};
+  if (reading_ == RawItemReading::Straightforward) return readCopiedItem();
 
+  // An item that ends inside the current piece is read where it stands.
+  const char* begin = chunk_.data() + position_;
+  const char* end = chunk_.data() + chunk_.size();
+  const char* stop = begin;
+  while (stop != end && !endsItem(*stop)) ++stop;
+  const auto length = static_cast<std::size_t>(stop - begin);
+  if (stop == end || length > maxKeptItemLength) return readCopiedItem();
+  const FloatConversion number = toFloat(numberValue(std::string_view(begin, length)).value);
+  position_ += length;
+  skipSeparator();
+  if (number.overflow) return {0.0F, RawReadFailure::Overflow};
+  return {number.value, RawReadFailure::None};
+}
+
+RawItem RawItemReader::readCopiedItem() {
   // The item's characters, scanned a piece at a time; only the first
   // maxKeptItemLength are kept.
   item_.clear();
@@ -90,18 +125,12 @@ RawItem RawItemReader::readNumberItem() {
     position_ = static_cast<std::size_t>(stop - chunk_.data());
     if (stop != end) break;
   }
+  skipSeparator();
 
-  // After the item: blanks, then one comma or one line end.
-  skipBlanks();
-  const int next = peek();
-  if (next == ',' || next == '\n') {
-    ++position_;
-  } else if (next == '\r') {
-    ++position_;
-    if (peek() == '\n') ++position_;
-  }
-
-  const FloatConversion number = toFloat(numberValue(item_).value);
+  const NumberRead read = reading_ == RawItemReading::Straightforward
+                              ? numberValueStraightforward(item_)
+                              : numberValue(item_);
+  const FloatConversion number = toFloat(read.value);
   if (number.overflow) return {0.0F, RawReadFailure::Overflow};
   return {number.value, RawReadFailure::None};
 }
@@ -127,9 +156,9 @@ float midpoint(float a, float b) {
 // (1, 2, ...), and the box over them. The first vertex is read with no end
 // test before it; TooManyVertices as soon as a vertex after the limit-th is read.
 template <class Keep>
-RawReadFailure readVertexTriples(CharSource& source, std::size_t limit, std::size_t& count,
-                                 Point3& smallest, Point3& largest, Keep keep) {
-  RawItemReader reader(source);
+RawReadFailure readVertexTriples(CharSource& source, RawItemReading reading, std::size_t limit,
+                                 std::size_t& count, Point3& smallest, Point3& largest, Keep keep) {
+  RawItemReader reader(source, reading);
   Point3 vertex;
   RawReadFailure failure = readVertex(reader, vertex);
   if (failure != RawReadFailure::None) return failure;
@@ -161,11 +190,11 @@ Point3 boxCentre(const Point3& smallest, const Point3& largest) {
 
 }  // namespace
 
-RawMeshRead readRawMesh(CharSource& source) {
+RawMeshRead readRawMesh(CharSource& source, RawItemReading reading) {
   RawMeshRead read;
   std::size_t count = 0;
   read.failure = readVertexTriples(
-      source, maxFileVertices, count, read.smallest, read.largest,
+      source, reading, maxFileVertices, count, read.smallest, read.largest,
       [&read](const Point3& vertex, std::size_t k) { read.vertices[k] = vertex; });
   if (read.failure != RawReadFailure::None) return read;
   read.vertexCount = static_cast<int>(count);
@@ -174,10 +203,11 @@ RawMeshRead readRawMesh(CharSource& source) {
   return read;
 }
 
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit) {
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
+                                RawItemReading reading) {
   RawVerticesRead read;
   read.failure = readVertexTriples(
-      source, vertexLimit, read.vertexCount, read.smallest, read.largest,
+      source, reading, vertexLimit, read.vertexCount, read.smallest, read.largest,
       [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });
   if (read.failure != RawReadFailure::None) return read;
   read.triangleCount = (read.vertexCount + 2) / 3;

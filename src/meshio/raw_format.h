@@ -68,9 +68,16 @@ struct RawItem {
 // one line end (CR with the LF after it, or a bare LF), is consumed. An empty
 // item reads as 0, and so does one that does not begin with a number; any
 // character after the number inside the item (NUL included) is ignored.
+//
+// Fast reading (the program's way) takes an item that lies wholly in the
+// current piece where it stands; Straightforward copies every item out piece
+// by piece and reads it with numberValueStraightforward. The tests hold the
+// fast way to the straightforward one.
+enum class RawItemReading { Fast, Straightforward };
+
 class RawItemReader {
  public:
-  explicit RawItemReader(CharSource& source);
+  explicit RawItemReader(CharSource& source, RawItemReading reading = RawItemReading::Fast);
 
   // True when no character is left: the source is exhausted or the next
   // character is Ctrl-Z.
@@ -81,10 +88,14 @@ class RawItemReader {
   RawItem readNumberItem();
 
  private:
-  int peek();  // the next character as 0..255, or -1 at the end of the text
+  int peek();           // the next character as 0..255, or -1 at the end of the text
+  int peekNextPiece();  // peek where the current piece is used up or holds Ctrl-Z
   void skipBlanks();
+  void skipSeparator();      // blanks, then one comma or one line end
+  RawItem readCopiedItem();  // the item copied out piece by piece
 
   CharSource& source_;
+  RawItemReading reading_;
   std::string_view chunk_;
   std::size_t position_ = 0;
   bool ended_ = false;
@@ -111,7 +122,8 @@ struct RawMeshRead {
 // triple cut short by the end. Stops with TooManyVertices as soon as a vertex
 // after the maxFileVertices-th has been read. On any failure the other fields
 // are meaningless.
-[[nodiscard]] RawMeshRead readRawMesh(CharSource& source);
+[[nodiscard]] RawMeshRead readRawMesh(CharSource& source,
+                                      RawItemReading reading = RawItemReading::Fast);
 
 // A RAW text of any length read into a list of vertices, for meshes beyond
 // the fixed array. `vertices` holds vertex k of the text as element k - 1,
@@ -132,7 +144,8 @@ struct RawVerticesRead {
 // as soon as a vertex after the vertexLimit-th has been read (the caller words
 // that message: rawReadFailureMessage names the 4998 limit). On any failure the
 // other fields are meaningless.
-[[nodiscard]] RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit);
+[[nodiscard]] RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
+                                              RawItemReading reading = RawItemReading::Fast);
 
 // The line of triangle (a, b, c), world coordinates: the nine coordinates in
 // their print forms, one more blank after each of the first eight, and CR LF

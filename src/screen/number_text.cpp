@@ -268,7 +268,87 @@ std::string formatFloatStraightforward(float value) {
   return sign + floatBody(std::fabs(static_cast<double>(value)));
 }
 
+namespace {
+
+// Exact powers of ten as doubles: 10^0 .. 10^22.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int quickPowerLimit = 22;
+constexpr std::uint64_t quickDigitLimit = 100000000000000;  // 10^14: digits below 10^15 < 2^53
+constexpr int quickExponentLimit = 10000;
+
+// The value of a decimal digit character, or more than 9.
+unsigned digitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); }
+
+// numberValue for the common text: no skipped character anywhere up to the
+// end of the number or right after it, digits that make an integer w below
+// 10^15 (leading zeros aside) and a power of ten p within 22 of zero, where
+// the number is w x 10^p. Then w is an exact double and so is 10^|p|, and
+// w x 10^p or w / 10^-p is one correctly rounded operation: the nearest double
+// to the text, as the full reading gives. False for any other text (nothing
+// is set).
+bool quickNumberValue(std::string_view text, NumberRead& result) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t digits = 0;
+  int power = 0;
+  bool anyDigit = false;
+  for (; p != end && digitValue(*p) <= 9; ++p) {
+    if (digits >= quickDigitLimit) return false;
+    digits = digits * 10 + digitValue(*p);
+    anyDigit = true;
+  }
+  if (p != end && *p == '.') {
+    for (++p; p != end && digitValue(*p) <= 9; ++p) {
+      if (digits >= quickDigitLimit) return false;
+      digits = digits * 10 + digitValue(*p);
+      --power;
+      anyDigit = true;
+    }
+  }
+  if (anyDigit && p != end && isExponentLetter(*p)) {
+    ++p;
+    bool exponentNegative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+      exponentNegative = *p == '-';
+      ++p;
+    }
+    int exponent = 0;
+    for (; p != end && digitValue(*p) <= 9; ++p) {
+      exponent = exponent * 10 + static_cast<int>(digitValue(*p));
+      if (exponent >= quickExponentLimit) return false;
+    }
+    power += exponentNegative ? -exponent : exponent;
+  }
+  if (p != end && isSkipped(*p)) return false;
+  const auto stop = static_cast<std::size_t>(p - text.data());
+  if (digits == 0) {
+    result = {0.0, stop};  // zero, with either sign, reads as +0
+    return true;
+  }
+  if (power > quickPowerLimit || power < -quickPowerLimit) return false;
+  const auto whole = static_cast<double>(digits);
+  double value = power >= 0 ? whole * exactPowersOfTen[power] : whole / exactPowersOfTen[-power];
+  if (negative) value = -value;
+  result = {value, stop};
+  return true;
+}
+
+}  // namespace
+
 NumberRead numberValue(std::string_view text) {
+  NumberRead quick;
+  if (quickNumberValue(text, quick)) return quick;
+  return numberValueStraightforward(text);
+}
+
+NumberRead numberValueStraightforward(std::string_view text) {
   const std::size_t size = text.size();
   std::size_t pos = 0;
   auto skip = [&] {

@@ -40,6 +40,11 @@ struct NumberRead {
 };
 NumberRead numberValue(std::string_view text);
 
+// numberValue the straightforward way for every text: the significant digits
+// gathered into a decimal text read by nearestDouble. numberValue takes a
+// quicker way for short plain numbers and is held to this one bit for bit.
+NumberRead numberValueStraightforward(std::string_view text);
+
 // The nearest 32-bit float; `overflow` when the value lies beyond the float
 // range (it would round to infinity) or is not finite; value is then 0.
 struct FloatConversion {

@@ -7,6 +7,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "support/point_checks.h"
 #include "support/printed_value.h"
+#include "support/raw_read_checks.h"
 #include "support/test_names.h"
 
 namespace {
@@ -367,6 +370,61 @@ TEST(RawWrite, RandomMeshesReadBackAsTheirPrintForms) {
     const RawMeshRead reread = readRawMesh(againSource);
     ASSERT_EQ(reread.failure, RawReadFailure::None);
     EXPECT_EQ(reread.vertices, read.vertices);
+  }
+}
+
+// Fuzz-like texts for the fast item reading: written meshes with their
+// separators and numbers mutated, Ctrl-Z, NUL, long items and random bytes.
+std::string mutatedRawText(std::mt19937& random) {
+  static constexpr char pieces[][8] = {" ",    "  ", "\t", ",",    ",,", "\r\n", "\n", "\r",
+                                       "\x1a", "x",  "\0", "1e",   ".",  "-",    "+",  "1.5.2",
+                                       "e+",   "D9", "00", "1e39", "9",  "-.5",  "E-7"};
+  std::string text;
+  const int form = static_cast<int>(random() % 4);
+  if (form == 0) {
+    const int length = static_cast<int>(random() % 400);
+    for (int k = 0; k < length; ++k) text += static_cast<char>(random() % 256);
+    return text;
+  }
+  std::vector<Point3> corners(3 * (1 + random() % 40));
+  std::uniform_real_distribution<float> coordinate(-1000.0F, 1000.0F);
+  for (Point3& p : corners) {
+    auto value = [&] {
+      return std::ldexp(coordinate(random), static_cast<int>(random() % 60) - 30);
+    };
+    p = {value(), value(), value()};
+  }
+  text = rawTrianglesText(corners);
+  const int mutations = form == 1 ? 0 : static_cast<int>(random() % 30);
+  for (int m = 0; m < mutations; ++m) {
+    const std::size_t at = random() % (text.size() + 1);
+    if (random() % 3 == 0 && at < text.size()) {
+      text.erase(at, 1 + random() % 4);
+    } else if (random() % 40 == 0) {
+      text.insert(at, std::string(4000 + random() % 200, '7'));  // around the kept length
+    } else {
+      text.insert(at, pieces[random() % std::size(pieces)]);
+    }
+  }
+  return text;
+}
+
+TEST(RawReadMesh, FastItemReadingAgreesWithTheStraightforwardOne) {
+  std::mt19937 random(2026);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = mutatedRawText(random);
+    for (const std::size_t pieceSize : {1U, 5U, 64U, 65536U}) {
+      StringSource fast(text, pieceSize);
+      StringSource straightforward(text, pieceSize);
+      const auto fastRead = std::make_unique<RawMeshRead>(readRawMesh(fast));
+      const auto straightforwardRead = std::make_unique<RawMeshRead>(
+          readRawMesh(straightforward, RawItemReading::Straightforward));
+      ASSERT_EQ(rawReadDifference(*fastRead, *straightforwardRead), "")
+          << "round " << round << ", piece size " << pieceSize;
+      StringSource listSource(text, pieceSize);
+      const RawVerticesRead list = readRawVertices(listSource, maxFileVertices);
+      ASSERT_EQ(list.failure, fastRead->failure);
+    }
   }
 }
 

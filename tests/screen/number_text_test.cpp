@@ -334,4 +334,50 @@ TEST(FastFloatText, IntegerTextIsTheSignThenTheDigits) {
   }
 }
 
+// Texts for the quick number reading: plain numbers as the writer makes them,
+// short and long digit runs, exponents near the quick limits, and random
+// strings over number characters, blanks and other bytes.
+std::string numberLikeText(std::mt19937& random) {
+  static constexpr char alphabet[] = "0123456789000..++--eEdD \t\r\nx,\0";
+  const int form = static_cast<int>(random() % 6);
+  if (form == 0) {
+    return formatFloat(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+  }
+  std::string text;
+  if (form == 1) {
+    // Digits around the 15-digit limit, a point somewhere, an exponent near 22.
+    const int length = 1 + static_cast<int>(random() % 20);
+    for (int k = 0; k < length; ++k) text += static_cast<char>('0' + random() % 10);
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(random() % (text.size() + 1)), '.');
+    if (random() % 2 == 0) {
+      text += random() % 2 == 0 ? 'E' : 'd';
+      if (random() % 2 == 0) text += random() % 2 == 0 ? '-' : '+';
+      text += std::to_string(random() % 40);
+    }
+    if (random() % 3 == 0) text.insert(text.begin(), random() % 2 == 0 ? '-' : '+');
+    return text;
+  }
+  if (form == 2) {
+    text.append(random() % 30, '0').append(std::to_string(random()));
+    text.append(".").append(random() % 30, '0').append(std::to_string(random() % 1000));
+    return text;
+  }
+  const int length = static_cast<int>(random() % 24);
+  for (int k = 0; k < length; ++k) text += alphabet[random() % (sizeof alphabet - 1)];
+  return text;
+}
+
+TEST(NumberValue, QuickReadingAgreesWithTheStraightforwardOne) {
+  std::mt19937 random(600);
+  for (int n = 0; n < 400000; ++n) {
+    const std::string text = numberLikeText(random);
+    const NumberRead quick = numberValue(text);
+    const NumberRead straightforward = numberValueStraightforward(text);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(quick.value),
+              std::bit_cast<std::uint64_t>(straightforward.value))
+        << '"' << text << '"';
+    ASSERT_EQ(quick.end, straightforward.end) << '"' << text << '"';
+  }
+}
+
 }  // namespace
