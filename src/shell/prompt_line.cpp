@@ -34,5 +34,5 @@ void showProgress(Screen& screen, std::int16_t index) {
 
 void showCount(Screen& screen, std::size_t count) {
   screen.moveCursor(progressRow, 1);
-  screen.printItem(" " + std::to_string(count) + " ", true);
+  screen.printItem(std::string(" ").append(std::to_string(count)).append(" "), true);
 }
