@@ -1,7 +1,6 @@
 // The load and save commands on an in-memory screen: prompts, the Info line,
 // the progress counter, what a load commits, what a save writes, and that
-// every failure leaves the state (and, for a save, the file on disk) unchanged;
-// in whole sessions, that a failed load keeps the edited grid.
+// every failure leaves the state (and, for a save, the file on disk) unchanged.
 #include "shell/raw_commands.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +10,13 @@
 #include <random>
 #include <string>
 
+#include "mesh_state_checks.h"
 #include "meshio/meshio_test_support.h"
 #include "meshio/raw_format.h"
 #include "meshio/text_file.h"
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
-#include "session_support.h"
 #include "shell/modeller_state.h"
 #include "support/point_checks.h"
 #include "support/printed_value.h"
@@ -50,16 +49,6 @@ std::string load(ModellerState& state, const std::string& answer) {
 std::string save(ModellerState& state, const std::string& answer) {
   Terminal terminal(answer);
   return saveRawFile(state, terminal.screen);
-}
-
-// Everything a load or a save may change.
-void expectSameMeshState(const ModellerState& actual, const ModellerState& expected) {
-  EXPECT_TRUE(actual.mesh == expected.mesh);
-  EXPECT_EQ(actual.triangleCount, expected.triangleCount);
-  EXPECT_EQ(actual.meshCentre, expected.meshCentre);
-  EXPECT_EQ(actual.meshFileName, expected.meshFileName);
-  EXPECT_EQ(actual.grid.gridScale, expected.grid.gridScale);
-  EXPECT_EQ(actual.grid.frozenGridScale, expected.grid.frozenGridScale);
 }
 
 std::string vertexLines(int count) {
@@ -264,99 +253,6 @@ TEST(SaveRawFile, ReadOnlyFolderIsPermissionDenied) {
   }));
   EXPECT_EQ(readBytes("locked/mesh.raw"), "old mesh");
   ::chmod("locked", 0755);
-}
-
-}  // namespace
-
-namespace {
-
-// The load command in whole sessions: a load that fails keeps every node and
-// patch edit of the grid, so they still reach the deformation and the saved file.
-
-const std::string twoTriangles =
-    "0 0 0 1 0 0 0 1 0\r\n"
-    "0 0 1 .5 .5 .5 1 1 1\r\n";
-
-// Grid scaled, one node and one patch edited, Patch mode on patch 2.
-const std::string loadAndEdit = "ltri.raw\rWA\r1.5\rN1\r2\r3\rTX\r.25\rP2\rSY\r1.5\r";
-
-struct FailedLoadCase {
-  const char* name;
-  const char* file;      // "" when the file is not written
-  std::string contents;  // of `file`
-  const char* message;   // on the prompt line after the load
-};
-
-std::vector<FailedLoadCase> failedLoadCases() {
-  std::string tooMany;
-  for (int k = 0; k <= maxFileVertices; ++k) tooMany += "1 2 3\r\n";
-  return {
-      {"missing file", "", "", "File not found"},
-      {"empty file", "empty.raw", "", "Input past end of file"},
-      {"triple cut short", "short.raw", "1 2 3\r\n4 5\r\n", "Input past end of file"},
-      {"number beyond the float range", "huge.raw", "1e39 0 0\r\n", "Overflow"},
-      // A file beyond the array is kept whole (full_mesh_state.h); one cut short fails alike.
-      {"more vertices than the array holds, cut short", "many.raw", tooMany + "4 5\r\n",
-       "Input past end of file"},
-  };
-}
-
-// Everything a load command may change, and the edit mode.
-void expectSameModel(const ModellerState& actual, const ModellerState& expected) {
-  expectSameMeshState(actual, expected);
-  EXPECT_EQ(actual.grid.nodes, expected.grid.nodes);
-  EXPECT_EQ(actual.grid.patchRotation, expected.grid.patchRotation);
-  EXPECT_EQ(actual.grid.patchTranslation, expected.grid.patchTranslation);
-  EXPECT_EQ(actual.grid.patchScale, expected.grid.patchScale);
-  EXPECT_EQ(actual.selectedPatch, expected.selectedPatch);
-  EXPECT_EQ(actual.editMode, expected.editMode);
-}
-
-TEST(LoadCommand, FailedLoadKeepsTheEditedGridForTheDeformationAndTheSave) {
-  for (const FailedLoadCase& c : failedLoadCases()) {
-    SCOPED_TRACE(c.name);
-    ScratchFolder folder;
-    folder.write("tri.raw", twoTriangles);
-    if (*c.file != '\0') folder.write(c.file, c.contents);
-    const std::string failedLoad =
-        std::string("l") + (*c.file != '\0' ? c.file : "none.raw") + "\r";
-
-    const Session edited(loadAndEdit);
-    ASSERT_EQ(edited.state.selectedPatch, 2);
-    const Session failed(loadAndEdit + failedLoad);
-    expectSameModel(failed.state, edited.state);
-    // The command still redraws and writes the Info rows and the message.
-    EXPECT_EQ(failed.text(28, 1, static_cast<int>(std::string(c.message).size()) + 1),
-              std::string(c.message) + " ");
-    EXPECT_EQ(failed.text(27, 62, 10), "<tri.raw> ");
-    EXPECT_EQ(failed.text(28, 62, 12), "< 2 > poly's");
-    EXPECT_GT(failed.drawingPixels(14), 0);  // the selected patch, yellow
-
-    const Session direct(loadAndEdit + "Fsdirect.raw\r");
-    const Session afterFailure(loadAndEdit + failedLoad + "Fsafter.raw\r");
-    expectSameModel(afterFailure.state, [&] {
-      ModellerState expected = direct.state;
-      expected.meshFileName = "after.raw";
-      return expected;
-    }());
-    EXPECT_EQ(folder.read("after.raw"), folder.read("direct.raw"));
-    // The edits made a difference: an unedited grid deforms the mesh otherwise.
-    const Session unedited("ltri.raw\rFsplain.raw\r");
-    EXPECT_NE(folder.read("after.raw"), folder.read("plain.raw"));
-  }
-}
-
-TEST(LoadCommand, EmptyAnswerKeepsTheMeshButRebuildsTheGrid) {
-  ScratchFolder folder;
-  folder.write("tri.raw", twoTriangles);
-  const Session rebuilt(loadAndEdit + "l\r");
-  const Session scaledOnly("ltri.raw\rWA\r1.5\r");
-  EXPECT_EQ(rebuilt.state.grid.nodes, scaledOnly.state.grid.nodes);
-  EXPECT_EQ(rebuilt.state.grid.gridScale, (Point3{1.5F, 1.5F, 1.5F}));
-  EXPECT_EQ(rebuilt.state.selectedPatch, 3);
-  EXPECT_EQ(rebuilt.state.triangleCount, 2);
-  EXPECT_EQ(rebuilt.state.meshFileName, "tri.raw");
-  EXPECT_TRUE(rebuilt.state.mesh == scaledOnly.state.mesh);
 }
 
 }  // namespace

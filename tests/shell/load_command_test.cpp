@@ -1,0 +1,102 @@
+// The load command in whole sessions: a load that fails changes nothing, so
+// every node and patch edit of the grid still reaches the deformation and the
+// saved file; an empty answer keeps the mesh and rebuilds the grid.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mesh_state_checks.h"
+#include "meshio/raw_format.h"
+#include "session_support.h"
+#include "shell/raw_commands.h"
+
+namespace {
+
+const std::string twoTriangles =
+    "0 0 0 1 0 0 0 1 0\r\n"
+    "0 0 1 .5 .5 .5 1 1 1\r\n";
+
+// Grid scaled, one node and one patch edited, Patch mode on patch 2.
+const std::string loadAndEdit = load("tri.raw") + scaleGrid('A', "1.5") + selectNode(1, 2, 3) +
+                                translate('X', ".25") + selectPatch(2) + scale('Y', "1.5");
+
+struct FailedLoadCase {
+  const char* name;
+  const char* file;      // "" when the file is not written
+  std::string contents;  // of `file`
+  const char* message;   // on the prompt line after the load
+};
+
+std::vector<FailedLoadCase> failedLoadCases() {
+  std::string tooMany;
+  for (int k = 0; k <= maxFileVertices; ++k) tooMany += "1 2 3\r\n";
+  return {
+      {"missing file", "", "", "File not found"},
+      {"empty file", "empty.raw", "", "Input past end of file"},
+      {"triple cut short", "short.raw", "1 2 3\r\n4 5\r\n", "Input past end of file"},
+      {"number beyond the float range", "huge.raw", "1e39 0 0\r\n", "Overflow"},
+      // A file beyond the array is kept whole (full_mesh_state.h); one cut short fails alike.
+      {"more vertices than the array holds, cut short", "many.raw", tooMany + "4 5\r\n",
+       "Input past end of file"},
+  };
+}
+
+// Everything a load command may change, and the edit mode.
+void expectSameModel(const ModellerState& actual, const ModellerState& expected) {
+  expectSameMeshState(actual, expected);
+  EXPECT_EQ(actual.grid.nodes, expected.grid.nodes);
+  EXPECT_EQ(actual.grid.patchRotation, expected.grid.patchRotation);
+  EXPECT_EQ(actual.grid.patchTranslation, expected.grid.patchTranslation);
+  EXPECT_EQ(actual.grid.patchScale, expected.grid.patchScale);
+  EXPECT_EQ(actual.selectedPatch, expected.selectedPatch);
+  EXPECT_EQ(actual.editMode, expected.editMode);
+}
+
+TEST(LoadCommand, FailedLoadKeepsTheEditedGridForTheDeformationAndTheSave) {
+  for (const FailedLoadCase& c : failedLoadCases()) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    folder.write("tri.raw", twoTriangles);
+    if (*c.file != '\0') folder.write(c.file, c.contents);
+    const std::string failedLoad = load(*c.file != '\0' ? c.file : "none.raw");
+
+    const Session edited(loadAndEdit);
+    ASSERT_EQ(edited.state.selectedPatch, 2);
+    const Session failed(loadAndEdit + failedLoad);
+    expectSameModel(failed.state, edited.state);
+    // The command still redraws and writes the Info rows and the message.
+    EXPECT_EQ(failed.text(28, 1, static_cast<int>(std::string(c.message).size()) + 1),
+              std::string(c.message) + " ");
+    EXPECT_EQ(failed.text(27, 62, 10), "<tri.raw> ");
+    EXPECT_EQ(failed.text(28, 62, 12), "< 2 > poly's");
+    EXPECT_GT(failed.drawingPixels(14), 0);  // the selected patch, yellow
+
+    const Session direct(loadAndEdit + deform() + save("direct.raw"));
+    const Session afterFailure(loadAndEdit + failedLoad + deform() + save("after.raw"));
+    expectSameModel(afterFailure.state, [&] {
+      ModellerState expected = direct.state;
+      expected.meshFileName = "after.raw";
+      return expected;
+    }());
+    EXPECT_EQ(folder.read("after.raw"), folder.read("direct.raw"));
+    // The edits made a difference: an unedited grid deforms the mesh otherwise.
+    const Session unedited(load("tri.raw") + deform() + save("plain.raw"));
+    EXPECT_NE(folder.read("after.raw"), folder.read("plain.raw"));
+  }
+}
+
+TEST(LoadCommand, EmptyAnswerKeepsTheMeshButRebuildsTheGrid) {
+  ScratchFolder folder;
+  folder.write("tri.raw", twoTriangles);
+  const Session rebuilt(loadAndEdit + load(""));
+  const Session scaledOnly(load("tri.raw") + scaleGrid('A', "1.5"));
+  EXPECT_EQ(rebuilt.state.grid.nodes, scaledOnly.state.grid.nodes);
+  EXPECT_EQ(rebuilt.state.grid.gridScale, (Point3{1.5F, 1.5F, 1.5F}));
+  EXPECT_EQ(rebuilt.state.selectedPatch, 3);
+  EXPECT_EQ(rebuilt.state.triangleCount, 2);
+  EXPECT_EQ(rebuilt.state.meshFileName, "tri.raw");
+  EXPECT_TRUE(rebuilt.state.mesh == scaledOnly.state.mesh);
+}
+
+}  // namespace
