@@ -10,9 +10,11 @@
 
 namespace {
 
-constexpr unsigned importSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                 aiProcess_PreTransformVertices | aiProcess_SortByPType |
-                                 aiProcess_ValidateDataStructure;
+// The structure is validated first: the later steps assert (and abort) on
+// some malformed scenes, such as a light that no node holds.
+constexpr unsigned importSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                                 aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
+                                 aiProcess_SortByPType;
 
 std::string cutText(const aiString& text) {
   return std::string(text.C_Str(), std::min<std::size_t>(text.length, maxTransferText));
@@ -46,18 +48,42 @@ bool isFiniteVector(const aiVector3D& v) {
 // The faces of `source` that are triangles.
 std::uint64_t triangleCountOf(const aiMesh& source) {
   std::uint64_t count = 0;
-  for (unsigned f = 0; f < source.mNumFaces; ++f) count += source.mFaces[f].mNumIndices == 3;
+  for (unsigned f = 0; f < source.mNumFaces; ++f) {
+    count += source.mFaces[f].mNumIndices == 3 && source.mFaces[f].mIndices != nullptr;
+  }
   return count;
+}
+
+// True when a mesh of `scene` has a face of three or more corners.
+bool hasSurfaces(const aiScene& scene) {
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = scene.mMeshes[m];
+    if (mesh == nullptr || mesh->mFaces == nullptr) continue;
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      if (mesh->mFaces[f].mNumIndices >= 3) return true;
+    }
+  }
+  return false;
+}
+
+// The transfer of a file the import steps refused: a model of no meshes when
+// the file read without any step has no surfaces (a point cloud, lines, a
+// scene of lights: Assimp's reason would be about its steps), else Assimp's reason.
+std::string refusal(const std::string& path, const std::string& reason) {
+  Assimp::Importer plain;
+  const aiScene* bare = plain.ReadFile(path, 0);
+  if (bare != nullptr && !hasSurfaces(*bare)) return encodeModelTransfer({}, {});
+  return encodeImportFailure(reason);
 }
 
 }  // namespace
 
 std::string importWithAssimp(const std::string& path, const TransferLimits& limits) {
   Assimp::Importer importer;
-  // Point and line meshes stay in the scene (removing them could leave it
+  // Point and line meshes stay in the scene (removing them would leave it
   // empty, which Assimp reports as a failure) and are left out below.
   const aiScene* scene = importer.ReadFile(path, importSteps);
-  if (scene == nullptr) return encodeImportFailure(importer.GetErrorString());
+  if (scene == nullptr) return refusal(path, importer.GetErrorString());
 
   // The meshes that keep triangles, and the totals checked before any copy.
   std::vector<const aiMesh*> kept;
@@ -65,7 +91,7 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   std::uint64_t triangleTotal = 0;
   for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
     const aiMesh* source = scene->mMeshes[m];
-    if (source == nullptr || source->mVertices == nullptr) continue;
+    if (source == nullptr || source->mVertices == nullptr || source->mFaces == nullptr) continue;
     const std::uint64_t triangles = triangleCountOf(*source);
     if (triangles == 0) continue;
     kept.push_back(source);
@@ -84,7 +110,8 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   mesh.positions.reserve(static_cast<std::size_t>(vertexTotal));
   mesh.triangles.reserve(static_cast<std::size_t>(triangleTotal) * 3);
   for (unsigned k = 0; k < scene->mNumMaterials; ++k) {
-    model.materials.push_back(materialOf(*scene->mMaterials[k]));
+    model.materials.push_back(scene->mMaterials[k] != nullptr ? materialOf(*scene->mMaterials[k])
+                                                              : SceneMaterial{});
   }
   if (model.materials.empty()) model.materials.emplace_back();
   for (const aiMesh* source : kept) {
@@ -109,7 +136,7 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     }
     for (unsigned f = 0; f < source->mNumFaces; ++f) {
       const aiFace& face = source->mFaces[f];
-      if (face.mNumIndices != 3) continue;
+      if (face.mNumIndices != 3 || face.mIndices == nullptr) continue;
       for (unsigned c = 0; c < 3; ++c) {
         if (face.mIndices[c] >= source->mNumVertices) {
           return encodeImportFailure("a triangle names a missing vertex");
