@@ -6,9 +6,15 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
+
+#if defined(FFD_PARALLEL)
+#include <tbb/global_control.h>
+#endif
 
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
+#include "geometry/object_transform.h"
 
 namespace {
 
@@ -74,8 +80,73 @@ void BM_DeformMeshStraightforward(benchmark::State& state) {
   });
 }
 
+// 2^20 vertices, seeded, inside the deformation box of editedScene's grid.
+std::vector<Point3> millionVertices() {
+  std::mt19937 random(1048576);
+  std::uniform_real_distribution<float> inBox(-1.0F, 1.0F);
+  std::vector<Point3> vertices(std::size_t{1} << 20);
+  for (Point3& v : vertices) v = {inBox(random), inBox(random), inBox(random)};
+  return vertices;
+}
+
+// Work on a million-vertex array on all cores (argument 0) or on the given
+// number of threads; the copy of the array before each iteration is not timed.
+template <class Work>
+void millionBenchmark(benchmark::State& state, const Work& work) {
+  const std::vector<Point3> original = millionVertices();
+  std::vector<Point3> vertices = original;
+#if defined(FFD_PARALLEL)
+  const std::size_t threads =
+      state.range(0) == 0
+          ? tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)
+          : static_cast<std::size_t>(state.range(0));
+  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+#else
+  if (state.range(0) != 1) {
+    state.SkipWithError("this build runs on one thread");
+    return;
+  }
+#endif
+  for (auto _ : state) {
+    state.PauseTiming();
+    vertices = original;
+    state.ResumeTiming();
+    work(vertices);
+    benchmark::DoNotOptimize(vertices.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(original.size()));
+}
+
+// F on a full mesh of 2^20 vertices: deformVertices on the fastest kernel.
+void BM_DeformMillionVertices(benchmark::State& state) {
+  const DeformScene scene = editedScene();
+  millionBenchmark(state, [&scene](std::vector<Point3>& vertices) {
+    benchmark::DoNotOptimize(deformVertices(scene.grid, Point3{}, vertices));
+  });
+}
+
+// An object rotation about all three axes, a scaling and a translation of 2^20 vertices.
+void BM_ObjectTransformMillionVertices(benchmark::State& state) {
+  const ObjectTransform record{{10.0F, 20.0F, 30.0F}, {1.5F, 1.0F, 0.5F}, {0.25F, 0.0F, -1.0F}};
+  millionBenchmark(
+      state, [&record](std::vector<Point3>& vertices) { applyObjectTransform(record, vertices); });
+}
+
 }  // namespace
 
+BENCHMARK(BM_DeformMillionVertices)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ObjectTransformMillionVertices)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_DeformMesh, AVX512, DeformPath::Avx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DeformMesh, AVX2, DeformPath::Avx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DeformMesh, SSE2, DeformPath::Sse2)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 
 #include "deform/blend_kernels.h"
 #include "geometry/point_transforms.h"
+#include "geometry/vertex_pieces.h"
 
 namespace {
 
@@ -337,7 +338,9 @@ void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int
 
 std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
                            DeformPath path) {
-  return deformSpan(grid, meshCentre, vertices, path, [](std::size_t) {});
+  return forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
+    return deformSpan(grid, meshCentre, vertices.subspan(first, count), path, [](std::size_t) {});
+  });
 }
 
 void deformMeshStraightforward(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh,

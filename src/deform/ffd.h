@@ -47,7 +47,8 @@ void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int
 
 // Deforms each of `vertices` (world coordinates, any number of them) exactly
 // as deformMesh deforms a live vertex (same arithmetic, same results bit for
-// bit, no progress callback); returns how many were inside the box.
+// bit, no progress callback); returns how many were inside the box. Arrays
+// from parallelVertexThreshold vertices up run on all cores, same results.
 std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
                            DeformPath path = fastestDeformPath());
 

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "geometry/point_transforms.h"
+#include "geometry/vertex_pieces.h"
 
 void resetObjectTransform(ObjectTransform& record) {
   record.rotation = {0.0F, 0.0F, 0.0F};
@@ -10,23 +11,38 @@ void resetObjectTransform(ObjectTransform& record) {
   record.translation = {0.0F, 0.0F, 0.0F};
 }
 
-void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices) {
+namespace {
+
+void transformPiece(const ObjectTransform& record, std::span<Point3> vertices) {
   const Point3& scale = record.scale;
   const Point3& rotation = record.rotation;
   const Point3& offset = record.translation;
+  // The same cosines and sines every vertex would form, formed once.
+  const Turn turnX = turnOf(degreesToRadians(rotation.x));
+  const Turn turnY = turnOf(degreesToRadians(rotation.y));
+  const Turn turnZ = turnOf(degreesToRadians(rotation.z));
   for (Point3& vertex : vertices) {
     Point3 p = vertex;
     if (scale.x != 1.0F) p.x = static_cast<float>(static_cast<double>(p.x) * scale.x);
     if (scale.y != 1.0F) p.y = static_cast<float>(static_cast<double>(p.y) * scale.y);
     if (scale.z != 1.0F) p.z = static_cast<float>(static_cast<double>(p.z) * scale.z);
-    if (rotation.x != 0.0F) p = rotateX(p, degreesToRadians(rotation.x));
-    if (rotation.y != 0.0F) p = rotateY(p, degreesToRadians(rotation.y));
-    if (rotation.z != 0.0F) p = rotateZ(p, degreesToRadians(rotation.z));
+    if (rotation.x != 0.0F) p = rotateX(p, turnX);
+    if (rotation.y != 0.0F) p = rotateY(p, turnY);
+    if (rotation.z != 0.0F) p = rotateZ(p, turnZ);
     if (offset.x != 0.0F) p.x = static_cast<float>(static_cast<double>(p.x) + offset.x);
     if (offset.y != 0.0F) p.y = static_cast<float>(static_cast<double>(p.y) + offset.y);
     if (offset.z != 0.0F) p.z = static_cast<float>(static_cast<double>(p.z) + offset.z);
     vertex = p;
   }
+}
+
+}  // namespace
+
+void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices) {
+  forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
+    transformPiece(record, vertices.subspan(first, count));
+    return std::size_t{0};
+  });
 }
 
 void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount) {

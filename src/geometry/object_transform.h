@@ -23,5 +23,6 @@ void resetObjectTransform(ObjectTransform& record);
 // translate (offset 0 skipped).
 void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount);
 // The same transform, with the same arithmetic for each vertex, of every
-// element of `vertices` (world coordinates, any number of them).
+// element of `vertices` (world coordinates, any number of them); arrays from
+// parallelVertexThreshold vertices up run on all cores, same results.
 void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices);

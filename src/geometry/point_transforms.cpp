@@ -14,29 +14,13 @@ float degreesToRadians(float degrees) {
   return static_cast<float>(product / 180.0);
 }
 
-Point3 rotateX(Point3 p, float radians) {
-  const double c = std::cos(static_cast<double>(radians));
-  const double s = std::sin(static_cast<double>(radians));
-  const double y = p.y;
-  const double z = p.z;
-  return {p.x, static_cast<float>(y * c - z * s), static_cast<float>(y * s + z * c)};
+Turn turnOf(float radians) {
+  return Turn{std::cos(static_cast<double>(radians)), std::sin(static_cast<double>(radians))};
 }
 
-Point3 rotateY(Point3 p, float radians) {
-  const double c = std::cos(static_cast<double>(radians));
-  const double s = std::sin(static_cast<double>(radians));
-  const double x = p.x;
-  const double z = p.z;
-  return {static_cast<float>(x * c + z * s), p.y, static_cast<float>(-x * s + z * c)};
-}
-
-Point3 rotateZ(Point3 p, float radians) {
-  const double c = std::cos(static_cast<double>(radians));
-  const double s = std::sin(static_cast<double>(radians));
-  const double x = p.x;
-  const double y = p.y;
-  return {static_cast<float>(x * c - y * s), static_cast<float>(x * s + y * c), p.z};
-}
+Point3 rotateX(Point3 p, float radians) { return rotateX(p, turnOf(radians)); }
+Point3 rotateY(Point3 p, float radians) { return rotateY(p, turnOf(radians)); }
+Point3 rotateZ(Point3 p, float radians) { return rotateZ(p, turnOf(radians)); }
 
 Point3 translatePoint(Point3 p, float dx, float dy, float dz) {
   return {static_cast<float>(static_cast<double>(p.x) + dx),

@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#if defined(FFD_PARALLEL)
+#include <tbb/global_control.h>
+#endif
+
 #include "deform_paths.h"
+#include "geometry/vertex_pieces.h"
 #include "support/point_checks.h"
 
 namespace {
@@ -307,6 +312,41 @@ TEST_P(DeformVerticesOnEachPath, MatchesTheStraightforwardDeformationForAnyCount
   EXPECT_EQ(deformVertices(unitGrid({}), {}, none, GetParam()), 0U);
 }
 INSTANTIATE_TEST_SUITE_P(Kernels, DeformVerticesOnEachPath, testing::ValuesIn(everyPath), pathName);
+
+// A vertex array big enough to be spread over the cores, partly outside the
+// box: on one, two and many threads the same count and the straightforward
+// bits, for the fastest kernel and the portable code.
+TEST(DeformVertices, BigArraysGiveTheSameBitsOnAnyNumberOfThreads) {
+  std::mt19937 random(21);
+  std::uniform_real_distribution<float> jitter(-0.3F, 0.3F);
+  ControlGrid grid = unitGrid({0.1F, -0.05F, 0.0F}, {1.1F, 0.9F, 1.3F});
+  for (int e = 0; e < 12; ++e) {
+    translateNode(grid, static_cast<int>(random() % 4), static_cast<int>(random() % 4),
+                  static_cast<int>(random() % 4), "XYZ"[random() % 3], jitter(random));
+  }
+  std::uniform_real_distribution<float> spread(-1.4F, 1.4F);
+  std::vector<Point3> vertices(2 * parallelVertexThreshold + 9);
+  for (Point3& v : vertices) v = {spread(random), spread(random), spread(random)};
+  const ReferenceResult reference = straightforwardInChunks(grid, {0.1F, -0.05F, 0.0F}, vertices);
+  for (const DeformPath path : {fastestDeformPath(), DeformPath::Portable}) {
+    for (const int threads : {1, 2, 16}) {
+      std::vector<Point3> actual = vertices;
+      std::size_t inside = 0;
+      {
+#if defined(FFD_PARALLEL)
+        const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                        static_cast<std::size_t>(threads));
+#endif
+        inside = deformVertices(grid, {0.1F, -0.05F, 0.0F}, actual, path);
+      }
+      EXPECT_EQ(inside, reference.inside) << threads << " threads";
+      for (std::size_t n = 0; n < actual.size(); ++n) {
+        ASSERT_TRUE(bitsEqual(actual[n], reference.vertices[n]))
+            << deformPathName(path) << ", " << threads << " threads, vertex " << n;
+      }
+    }
+  }
+}
 
 // Unedited grid, gridScale == frozenGridScale: each inside coordinate c goes
 // to c (1 - 0.1 s (1 - s)); outside vertices keep their bits.

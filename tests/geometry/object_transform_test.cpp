@@ -12,7 +12,12 @@
 #include <random>
 #include <vector>
 
+#if defined(FFD_PARALLEL)
+#include <tbb/global_control.h>
+#endif
+
 #include "geometry/point_transforms.h"
+#include "geometry/vertex_pieces.h"
 #include "support/point_checks.h"
 
 namespace {
@@ -158,6 +163,54 @@ TEST(ObjectTransform, SpanFormMatchesTheMeshForm) {
       }
     }
     vertices = spanForm;  // the next record acts on the transformed vertices
+  }
+}
+
+// One vertex through the steps as the transform is defined, each rotation's
+// cosine and sine formed afresh from the angle in radians.
+Point3 transformedOneByOne(const ObjectTransform& record, Point3 p) {
+  const Point3& scale = record.scale;
+  const Point3& rotation = record.rotation;
+  const Point3& offset = record.translation;
+  if (scale.x != 1.0F) p.x = static_cast<float>(static_cast<double>(p.x) * scale.x);
+  if (scale.y != 1.0F) p.y = static_cast<float>(static_cast<double>(p.y) * scale.y);
+  if (scale.z != 1.0F) p.z = static_cast<float>(static_cast<double>(p.z) * scale.z);
+  if (rotation.x != 0.0F) p = rotateX(p, degreesToRadians(rotation.x));
+  if (rotation.y != 0.0F) p = rotateY(p, degreesToRadians(rotation.y));
+  if (rotation.z != 0.0F) p = rotateZ(p, degreesToRadians(rotation.z));
+  if (offset.x != 0.0F) p.x = static_cast<float>(static_cast<double>(p.x) + offset.x);
+  if (offset.y != 0.0F) p.y = static_cast<float>(static_cast<double>(p.y) + offset.y);
+  if (offset.z != 0.0F) p.z = static_cast<float>(static_cast<double>(p.z) + offset.z);
+  return p;
+}
+
+// Arrays big enough to be spread over the cores: on one, two and many
+// threads every vertex gets the bits of the one-by-one transform.
+TEST(ObjectTransform, BigArraysGiveTheSameBitsOnAnyNumberOfThreads) {
+  std::mt19937 random(8);
+  std::uniform_real_distribution<float> amount(-3.0F, 3.0F);
+  std::vector<Point3> vertices(3 * parallelVertexThreshold + 11);
+  for (Point3& v : vertices) v = {amount(random), amount(random), amount(random)};
+  const ObjectTransform records[] = {
+      {{33.0F, -71.5F, 200.25F}, {1.5F, -0.25F, 1.0F}, {0.125F, 0.0F, -7.0F}},
+      {{0.0F, 90.0F, 0.0F}, {1.0F, 1.0F, 3.0F}, {0.0F, 1e-3F, 0.0F}},
+  };
+  for (const ObjectTransform& record : records) {
+    std::vector<Point3> expected = vertices;
+    for (Point3& p : expected) p = transformedOneByOne(record, p);
+    for (const int threads : {1, 2, 16}) {
+      std::vector<Point3> actual = vertices;
+      {
+#if defined(FFD_PARALLEL)
+        const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                        static_cast<std::size_t>(threads));
+#endif
+        applyObjectTransform(record, actual);
+      }
+      for (std::size_t n = 0; n < actual.size(); ++n) {
+        ASSERT_TRUE(bitsEqual(actual[n], expected[n])) << threads << " threads, vertex " << n;
+      }
+    }
   }
 }
 
