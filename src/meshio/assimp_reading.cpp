@@ -13,8 +13,7 @@ namespace {
 // The structure is validated first: the later steps assert (and abort) on
 // some malformed scenes, such as a light that no node holds.
 constexpr unsigned importSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
-                                 aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
-                                 aiProcess_SortByPType;
+                                 aiProcess_PreTransformVertices | aiProcess_SortByPType;
 
 std::string cutText(const aiString& text) {
   return std::string(text.C_Str(), std::min<std::size_t>(text.length, maxTransferText));
@@ -54,6 +53,21 @@ std::uint64_t triangleCountOf(const aiMesh& source) {
   return count;
 }
 
+// True when a mesh of `scene` gives every corner a vertex of its own (as the
+// OBJ and STL readers do), so that identical vertices are worth joining. An
+// indexed mesh (glTF, PLY, ...) is left as it is: joining a million vertices
+// takes half a second.
+bool hasUnsharedCorners(const aiScene& scene) {
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = scene.mMeshes[m];
+    if (mesh != nullptr && mesh->mNumFaces > 0 &&
+        std::uint64_t{mesh->mNumVertices} >= 3 * std::uint64_t{mesh->mNumFaces}) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // True when a mesh of `scene` has a face of three or more corners.
 bool hasSurfaces(const aiScene& scene) {
   for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
@@ -84,6 +98,10 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   // empty, which Assimp reports as a failure) and are left out below.
   const aiScene* scene = importer.ReadFile(path, importSteps);
   if (scene == nullptr) return refusal(path, importer.GetErrorString());
+  if (hasUnsharedCorners(*scene)) {
+    scene = importer.ApplyPostProcessing(aiProcess_JoinIdenticalVertices);
+    if (scene == nullptr) return encodeImportFailure(importer.GetErrorString());
+  }
 
   // The meshes that keep triangles, and the totals checked before any copy.
   std::vector<const aiMesh*> kept;

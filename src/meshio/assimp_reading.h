@@ -1,7 +1,8 @@
 // Reading a model file with Assimp, as the importer child does: triangulated,
-// node transforms baked into the positions, identical vertices joined, points
-// and lines dropped; the meshes, their first texture coordinates and the
-// materials kept. The result is the transfer the child writes to its pipe.
+// node transforms baked into the positions, identical vertices joined where
+// the reader gave every corner its own (OBJ, STL), points and lines dropped;
+// the meshes, their first texture coordinates and the materials kept. The
+// result is the transfer the child writes to its pipe.
 #pragma once
 
 #include <string>

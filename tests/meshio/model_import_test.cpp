@@ -121,6 +121,7 @@ const BadFileCase badFiles[] = {
     {"garbage FBX", "duck.fbx", "this is no FBX file at all\n", "Cannot read duck.fbx: "},
     {"points and lines only", "points_and_lines.obj", nullptr,
      "No triangles in points_and_lines.obj"},
+    {"point cloud", "point_cloud.ply", nullptr, "No triangles in point_cloud.ply"},
     {"truncated GLB", "cut.glb", nullptr, "Cannot read cut.glb: "},
     {"empty STL", "empty.stl", "", "Cannot read empty.stl: "},
 };
@@ -133,7 +134,7 @@ TEST_P(ImportBadFile, GivesItsMessage) {
   const std::string name = c.name;
   if (c.contents != nullptr) folder.write(name, c.contents);
   if (name == "folder.obj") std::filesystem::create_directory(folder.path() / name);
-  if (name == "points_and_lines.obj") {
+  if (name == "points_and_lines.obj" || name == "point_cloud.ply") {
     std::filesystem::copy_file(fixture(name), folder.path() / name);
   }
   if (name == "cut.glb") {
