@@ -3,7 +3,8 @@
 // the keys run out or the program ends.
 //   ffd-replay [--keys FILE] [--png FILE] [--text FILE]    (or --help, --version)
 // Exit 0 when the keys ran out or the program quit (or after the help or the
-// version), 1 on a failure that ends the program, 2 on a usage error.
+// version), 1 when the PNG or the text file cannot be written, 2 on a usage
+// error or an unreadable key script.
 #pragma once
 
 #include <iosfwd>
