@@ -39,9 +39,14 @@ namespace {
 
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 
-// Characters that end an item: blanks, comma, line ends and the end-of-text mark.
+// Characters that end an item: blanks, comma, line ends and the end-of-text
+// mark, all below 64, as one bit each of a mask.
+constexpr std::uint64_t itemEnds = (1ULL << ' ') | (1ULL << '\t') | (1ULL << ',') | (1ULL << '\r') |
+                                   (1ULL << '\n') | (1ULL << static_cast<unsigned>(endOfTextMark));
+
 bool endsItem(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n' || c == endOfTextMark;
+  const auto code = static_cast<unsigned char>(c);
+  return code < 64 && ((itemEnds >> code) & 1U) != 0;
 }
 
 }  // namespace
@@ -98,14 +103,21 @@ RawItem RawItemReader::readNumberItem() {
   if (peek() < 0) return {0.0F, RawReadFailure::PastEnd};
   if (reading_ == RawItemReading::Straightforward) return readCopiedItem();
 
-  // An item that ends inside the current piece is read where it stands.
+  // An item that ends inside the current piece is read where it stands; a
+  // short plain number well inside the piece is read 8 characters at a time.
+  // An item holds no blank, tab, CR or LF, so its number is what the quick
+  // reading finds at its start.
   const char* begin = chunk_.data() + position_;
   const char* end = chunk_.data() + chunk_.size();
+  double value = 0.0;
   const char* stop = begin;
+  const bool quick = static_cast<std::size_t>(end - begin) >= quickNumberReach &&
+                     quickPlainNumber(begin, value, stop);
   while (stop != end && !endsItem(*stop)) ++stop;
   const auto length = static_cast<std::size_t>(stop - begin);
   if (stop == end || length > maxKeptItemLength) return readCopiedItem();
-  const FloatConversion number = toFloat(numberValue(std::string_view(begin, length)).value);
+  if (!quick) value = numberValue(std::string_view(begin, length)).value;
+  const FloatConversion number = toFloat(value);
   position_ += length;
   skipSeparator();
   if (number.overflow) return {0.0F, RawReadFailure::Overflow};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -275,6 +276,9 @@ constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int quickPowerLimit = 22;
+
+// 10^0 .. 10^7 as integers.
+constexpr std::uint64_t decimalScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 constexpr std::uint64_t quickDigitLimit = 100000000000000;  // 10^14: digits below 10^15 < 2^53
 constexpr int quickExponentLimit = 10000;
 
@@ -341,6 +345,84 @@ bool quickNumberValue(std::string_view text, NumberRead& result) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t load8(const char* text) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text, sizeof word);
+  return word;
+}
+
+// The number of decimal digits at the start of a little-endian word of 8
+// characters (8 when all are digits). A byte is a digit when its high nibble
+// is 3 and adding 6 leaves it so; a carry out of a non-digit byte can only
+// spoil the test of the bytes after it.
+int digitRun(std::uint64_t word) {
+  constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0;
+  const std::uint64_t marks =
+      ((word & highNibbles) | (((word + 0x0606060606060606) & highNibbles) >> 4)) ^
+      0x3333333333333333;
+  return marks == 0 ? 8 : std::countr_zero(marks) / 8;
+}
+
+// The value of the first `count` (0 .. 7) digit characters of a word: they are
+// moved to the high end (two shifts, so that count 0 moves them all out), the
+// bytes below become zero digits, and the eight digits are combined in pairs,
+// fours and the whole.
+std::uint64_t digitRunValue(std::uint64_t word, int count) {
+  std::uint64_t v = (word << 8) << (8 * (7 - count));
+  v = (v & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  v = (v & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  return (v & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+}
+
+}  // namespace
+
+// Written to run without branches on the forms of a number (sign or none,
+// point or none, exponent or none), which vary from item to item.
+bool quickPlainNumber(const char* text, double& value, const char*& stop) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const char* p = text;
+  const bool negative = *p == '-';
+  p += static_cast<int>(negative || *p == '+');
+  std::uint64_t word = load8(p);
+  const int wholeDigits = digitRun(word);
+  if (wholeDigits == 8) return false;
+  std::uint64_t digits = digitRunValue(word, wholeDigits);
+  p += wholeDigits;
+
+  const bool point = *p == '.';
+  p += static_cast<int>(point);
+  word = load8(p);
+  const int fractionDigits = point ? digitRun(word) : 0;
+  if (fractionDigits == 8) return false;
+  digits = digits * decimalScales[fractionDigits] + digitRunValue(word, fractionDigits);
+  p += fractionDigits;
+
+  const char letter = static_cast<char>(*p | 0x20);  // E and D in either case
+  const bool exponentMark = wholeDigits + fractionDigits > 0 && (letter == 'e' || letter == 'd');
+  p += static_cast<int>(exponentMark);
+  const bool exponentNegative = exponentMark && *p == '-';
+  p += static_cast<int>(exponentNegative || (exponentMark && *p == '+'));
+  word = load8(p);
+  const int exponentDigits = exponentMark ? digitRun(word) : 0;
+  if (exponentDigits > 4) return false;
+  const auto exponent = static_cast<int>(digitRunValue(word, exponentDigits));
+  p += exponentDigits;
+
+  const int power = (exponentNegative ? -exponent : exponent) - fractionDigits;
+  if (digits != 0 && (power > quickPowerLimit || power < -quickPowerLimit)) return false;
+  const int clamped = std::clamp(power, -quickPowerLimit, quickPowerLimit);
+  const auto whole = static_cast<double>(digits);  // below 10^14: exact
+  const double scaled = whole * exactPowersOfTen[std::max(clamped, 0)];
+  const double divided = whole / exactPowersOfTen[std::max(-clamped, 0)];
+  const double magnitude = clamped >= 0 ? scaled : divided;
+  // Zero, with either sign, reads as +0.
+  value = negative && digits != 0 ? -magnitude : magnitude;
+  stop = p;
+  return true;
+}
 
 NumberRead numberValue(std::string_view text) {
   NumberRead quick;

@@ -40,6 +40,17 @@ struct NumberRead {
 };
 NumberRead numberValue(std::string_view text);
 
+// The quick reading of a short plain number standing at `text` in a buffer
+// that may be read up to text + quickNumberReach (it reads 8 characters at a
+// time): an optional sign, at most 7 digits, optionally a point and at most 7
+// digits, optionally an exponent letter, sign and at most 4 digits. Sets
+// `value` and `stop` (where the number ends) when the number is that short;
+// `value` is then numberValue's value of any text that begins with the
+// characters up to `stop` and continues with none of blank, tab, CR and LF.
+// False otherwise (nothing set). Byte order little-endian only; false on others.
+inline constexpr std::size_t quickNumberReach = 40;
+bool quickPlainNumber(const char* text, double& value, const char*& stop);
+
 // numberValue the straightforward way for every text: the significant digits
 // gathered into a decimal text read by nearestDouble. numberValue takes a
 // quicker way for short plain numbers and is held to this one bit for bit.

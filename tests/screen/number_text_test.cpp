@@ -380,4 +380,26 @@ TEST(NumberValue, QuickReadingAgreesWithTheStraightforwardOne) {
   }
 }
 
+TEST(NumberValue, QuickPlainNumberAgreesWithTheStraightforwardReading) {
+  std::mt19937 random(601);
+  long quick = 0;
+  for (int n = 0; n < 400000; ++n) {
+    // The text up to its first blank, tab, CR or LF is an item as the RAW
+    // reader hands it over; the buffer goes on well past the reach.
+    std::string text = numberLikeText(random);
+    text.erase(std::min(text.find_first_of(" \t\r\n"), text.size()));
+    std::string buffer = text + (random() % 2 == 0 ? " " : ",");
+    buffer.append(quickNumberReach, static_cast<char>('0' + random() % 10));
+    double value = 0.0;
+    const char* stop = nullptr;
+    if (!quickPlainNumber(buffer.data(), value, stop)) continue;
+    ++quick;
+    ASSERT_LE(stop - buffer.data(), static_cast<std::ptrdiff_t>(text.size())) << '"' << text << '"';
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value),
+              std::bit_cast<std::uint64_t>(numberValueStraightforward(text).value))
+        << '"' << text << '"';
+  }
+  EXPECT_GT(quick, 100000);  // the quick way is taken for most plain numbers
+}
+
 }  // namespace
