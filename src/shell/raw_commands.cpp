@@ -1,10 +1,10 @@
 #include "shell/raw_commands.h"
 
-#include <filesystem>
 #include <numeric>
 #include <vector>
 
 #include "deform/control_grid.h"
+#include "meshio/model_names.h"
 #include "meshio/model_save.h"
 #include "meshio/raw_format.h"
 #include "meshio/text_file.h"
@@ -52,8 +52,8 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
   file.closeTextFile();
   if (!file.failure().empty()) return {file.failure(), ""};
   if (read.failure == RawReadFailure::TooManyVertices) {
-    return {std::filesystem::path(name).filename().string() + " is too big: more than " +
-                std::to_string(vertexLimit) + " vertices",
+    return {promptRowMessage(lastPathPart(name) + " is too big: more than " +
+                             std::to_string(vertexLimit) + " vertices"),
             ""};
   }
   if (read.failure != RawReadFailure::None) {
