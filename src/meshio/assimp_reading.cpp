@@ -5,7 +5,9 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <array>
 #include <assimp/Importer.hpp>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -53,19 +55,50 @@ std::uint64_t triangleCountOf(const aiMesh& source) {
   return count;
 }
 
-// True when a mesh of `scene` gives every corner a vertex of its own (as the
-// OBJ and STL readers do), so that identical vertices are worth joining. An
-// indexed mesh (glTF, PLY, ...) is left as it is: joining a million vertices
-// takes half a second.
-bool hasUnsharedCorners(const aiScene& scene) {
-  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-    const aiMesh* mesh = scene.mMeshes[m];
-    if (mesh != nullptr && mesh->mNumFaces > 0 &&
-        std::uint64_t{mesh->mNumVertices} >= 3 * std::uint64_t{mesh->mNumFaces}) {
-      return true;
-    }
+// One vertex of a mesh being welded: the bits of its position and texture
+// coordinates, and its index.
+struct CornerKey {
+  std::array<std::uint32_t, 5> bits;
+  std::uint32_t index;
+};
+
+// Joins the vertices of one mesh that have the same position and texture
+// coordinates, bit for bit (readers such as OBJ and STL give every corner a
+// vertex of its own). The vertices kept stay in their order; `triangles`
+// holds indices into `positions` and is renumbered.
+void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoords,
+                  std::vector<std::uint32_t>& triangles) {
+  const std::size_t count = positions.size();
+  std::vector<CornerKey> keys(count);
+  for (std::size_t v = 0; v < count; ++v) {
+    const TexCoord2 uv = texCoords.empty() ? TexCoord2{} : texCoords[v];
+    keys[v] = {
+        {std::bit_cast<std::uint32_t>(positions[v].x), std::bit_cast<std::uint32_t>(positions[v].y),
+         std::bit_cast<std::uint32_t>(positions[v].z), std::bit_cast<std::uint32_t>(uv.u),
+         std::bit_cast<std::uint32_t>(uv.v)},
+        static_cast<std::uint32_t>(v)};
   }
-  return false;
+  std::sort(keys.begin(), keys.end(), [](const CornerKey& a, const CornerKey& b) {
+    return a.bits != b.bits ? a.bits < b.bits : a.index < b.index;
+  });
+  // Each vertex's first equal vertex, then the kept vertices numbered in order.
+  std::vector<std::uint32_t> first(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    first[keys[k].index] =
+        k > 0 && keys[k].bits == keys[k - 1].bits ? first[keys[k - 1].index] : keys[k].index;
+  }
+  std::vector<std::uint32_t> renumbered(count);
+  std::size_t kept = 0;
+  for (std::size_t v = 0; v < count; ++v) {
+    if (first[v] != v) continue;
+    renumbered[v] = static_cast<std::uint32_t>(kept);
+    positions[kept] = positions[v];
+    if (!texCoords.empty()) texCoords[kept] = texCoords[v];
+    ++kept;
+  }
+  positions.resize(kept);
+  if (!texCoords.empty()) texCoords.resize(kept);
+  for (std::uint32_t& index : triangles) index = renumbered[first[index]];
 }
 
 // True when a mesh of `scene` has a face of three or more corners.
@@ -98,14 +131,11 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   // empty, which Assimp reports as a failure) and are left out below.
   const aiScene* scene = importer.ReadFile(path, importSteps);
   if (scene == nullptr) return refusal(path, importer.GetErrorString());
-  if (hasUnsharedCorners(*scene)) {
-    scene = importer.ApplyPostProcessing(aiProcess_JoinIdenticalVertices);
-    if (scene == nullptr) return encodeImportFailure(importer.GetErrorString());
-  }
 
-  // The meshes that keep triangles, and the totals checked before any copy.
+  // The meshes that keep triangles, and the sizes checked before any copy: the
+  // triangles, and the vertices of the meshes that need no welding.
   std::vector<const aiMesh*> kept;
-  std::uint64_t vertexTotal = 0;
+  std::uint64_t indexedVertices = 0;
   std::uint64_t triangleTotal = 0;
   for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
     const aiMesh* source = scene->mMeshes[m];
@@ -113,11 +143,11 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     const std::uint64_t triangles = triangleCountOf(*source);
     if (triangles == 0) continue;
     kept.push_back(source);
-    vertexTotal += source->mNumVertices;
+    if (source->mNumVertices < 3 * triangles) indexedVertices += source->mNumVertices;
     triangleTotal += triangles;
   }
-  if (vertexTotal > limits.maxVertices || triangleTotal > limits.maxTriangles) {
-    return encodeTooBig(vertexTotal, triangleTotal);
+  if (indexedVertices > limits.maxVertices || triangleTotal > limits.maxTriangles) {
+    return encodeTooBig(indexedVertices, triangleTotal);
   }
   if (kept.size() > maxTransferMeshes || scene->mNumMaterials > maxTransferMaterials) {
     return encodeImportFailure("too many meshes or materials");
@@ -125,25 +155,25 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
 
   FullMesh mesh;
   ModelScene model;
-  mesh.positions.reserve(static_cast<std::size_t>(vertexTotal));
   mesh.triangles.reserve(static_cast<std::size_t>(triangleTotal) * 3);
   for (unsigned k = 0; k < scene->mNumMaterials; ++k) {
     model.materials.push_back(scene->mMaterials[k] != nullptr ? materialOf(*scene->mMaterials[k])
                                                               : SceneMaterial{});
   }
   if (model.materials.empty()) model.materials.emplace_back();
+  std::vector<Point3> positions;
+  std::vector<std::uint32_t> triangles;
   for (const aiMesh* source : kept) {
     SceneMesh part;
     part.name = cutText(source->mName);
     part.materialIndex =
         source->mMaterialIndex < model.materials.size() ? source->mMaterialIndex : 0;
-    part.firstVertex = static_cast<std::uint32_t>(mesh.positions.size());
-    part.vertexCount = source->mNumVertices;
-    part.firstTriangle = static_cast<std::uint32_t>(mesh.triangles.size() / 3);
+    positions.clear();
+    triangles.clear();
     for (unsigned v = 0; v < source->mNumVertices; ++v) {
       const aiVector3D& p = source->mVertices[v];
       if (!isFiniteVector(p)) return encodeImportFailure("a vertex is not a finite number");
-      mesh.positions.push_back({p.x, p.y, p.z});
+      positions.push_back({p.x, p.y, p.z});
     }
     if (source->HasTextureCoords(0)) {
       part.texCoords.reserve(source->mNumVertices);
@@ -159,10 +189,22 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
         if (face.mIndices[c] >= source->mNumVertices) {
           return encodeImportFailure("a triangle names a missing vertex");
         }
-        mesh.triangles.push_back(part.firstVertex + face.mIndices[c]);
+        triangles.push_back(face.mIndices[c]);
       }
     }
-    part.triangleCount = static_cast<std::uint32_t>(mesh.triangles.size() / 3) - part.firstTriangle;
+    // Every corner a vertex of its own (OBJ, STL): join the equal ones.
+    if (positions.size() >= triangles.size()) weldVertices(positions, part.texCoords, triangles);
+
+    part.firstVertex = static_cast<std::uint32_t>(mesh.positions.size());
+    part.vertexCount = static_cast<std::uint32_t>(positions.size());
+    part.firstTriangle = static_cast<std::uint32_t>(mesh.triangles.size() / 3);
+    part.triangleCount = static_cast<std::uint32_t>(triangles.size() / 3);
+    if (mesh.positions.size() + positions.size() > limits.maxVertices) {
+      // The vertices so far: the size is beyond the limit, which is all that counts.
+      return encodeTooBig(mesh.positions.size() + positions.size(), triangleTotal);
+    }
+    mesh.positions.insert(mesh.positions.end(), positions.begin(), positions.end());
+    for (const std::uint32_t index : triangles) mesh.triangles.push_back(part.firstVertex + index);
     model.meshes.push_back(std::move(part));
   }
   importer.FreeScene();

@@ -73,15 +73,16 @@ struct FixtureCase {
   const char* label;
   const char* file;
   std::size_t triangles;
+  std::size_t vertices;  // corners of the same position and texture coordinates joined
   double centre[3];
   double scale;
 };
 
 const FixtureCase fixtureCases[] = {
-    {"binary STL pyramid", "pyramid.stl", 6, {103.0, 52.0, 20.25}, 3.0},
-    {"PLY with a quad", "tetrahedron.ply", 5, {5.0, 5.0, 4.0}, 5.0},
-    {"GLB of two materials", "two_materials.glb", 12, {0.0, 0.0, 0.0}, 1.0},
-    {"OBJ of two materials", "two_materials.obj", 12, {0.0, 0.0, 0.0}, 1.0},
+    {"binary STL pyramid", "pyramid.stl", 6, 5, {103.0, 52.0, 20.25}, 3.0},
+    {"PLY with a quad", "tetrahedron.ply", 5, 5, {5.0, 5.0, 4.0}, 5.0},
+    {"GLB of two materials", "two_materials.glb", 12, 24, {0.0, 0.0, 0.0}, 1.0},
+    {"OBJ of two materials", "two_materials.obj", 12, 24, {0.0, 0.0, 0.0}, 1.0},
 };
 
 class ImportFixture : public testing::TestWithParam<FixtureCase> {};
@@ -91,6 +92,7 @@ TEST_P(ImportFixture, TrianglesFittedIntoTheWorldBox) {
   const ModelImport loaded = importModel(fixture(c.file));
   ASSERT_EQ(loaded.failure, "");
   EXPECT_EQ(loaded.mesh.triangles.size(), 3 * c.triangles);
+  EXPECT_EQ(loaded.mesh.positions.size(), c.vertices);
   for (const std::uint32_t index : loaded.mesh.triangles) {
     ASSERT_LT(index, loaded.mesh.positions.size());
   }
