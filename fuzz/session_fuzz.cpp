@@ -1,6 +1,7 @@
 // Fuzz target: the whole modeller fed an arbitrary key stream through the
-// in-memory backend, in a private working folder that holds two small mesh
-// files ("m": five triangles, "h": coordinates near the float limit). The
+// in-memory backend, in a private working folder that holds three mesh files
+// ("m": five triangles, "h": coordinates near the float limit, "b": 1680
+// triangles, beyond the array, kept whole and drawn through a proxy). The
 // state and screen invariants are checked each time the program asks for a
 // key; a broken one, a failure that ends the program, a crash or a sanitizer
 // report is a finding. Typed file names cannot leave the working folder.
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "meshio/raw_format.h"
 #include "screen/key_codes.h"
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
@@ -23,6 +25,7 @@
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 #include "shell/state_invariants.h"
+#include "support/generated_mesh.h"
 
 namespace {
 
@@ -36,21 +39,30 @@ constexpr std::string_view hugeFixture =
     "3.4E+38 -3.4E+38 1E+38 -1E+38 3.4E+38 0 1 2 3\r\n"
     "-3.4E+38 -3.4E+38 -3.4E+38 1E-38 -1E-45 3.4E+38\r\n";
 
+// The RAW text of "b", made once.
+const std::string& bigFixture() {
+  static const std::string text = rawTrianglesText(soupOf(generatedTorus(42, 20)).positions);
+  return text;
+}
+
 std::filesystem::path workFolder;
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }
 
-// The working folder as at the start: the two fixtures and nothing else.
+// The working folder as at the start: the three fixtures and nothing else.
 void resetWorkFolder() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(workFolder, ignored)) {
     const std::string name = entry.path().filename().string();
-    if (name != "m" && name != "h") std::filesystem::remove_all(entry.path(), ignored);
+    if (name != "m" && name != "h" && name != "b") {
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
   }
   writeFile(workFolder / "m", meshFixture);
   writeFile(workFolder / "h", hugeFixture);
+  writeFile(workFolder / "b", bigFixture());
 }
 
 // The keys of the input: a key script when it is one, else one key a byte (a

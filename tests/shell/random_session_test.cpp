@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "meshio/raw_format.h"
 #include "session_support.h"
 #include "shell/raw_commands.h"
 #include "state_invariants.h"
+#include "support/generated_mesh.h"
 #include "support/printed_value.h"
 
 namespace {
@@ -53,6 +55,7 @@ constexpr Piece alphabet[] = {
     // commands with their first answers, so that loads and edits happen often
     {"lm\r", 4},
     {"lh\r", 2},
+    {"lb\r", 2},
     {"lout.raw\r", 1},
     {"sout.raw\r", 1},
     {"Rx\r", 3},
@@ -94,6 +97,7 @@ constexpr Piece alphabet[] = {
     {"nan", 1},
     {"m", 2},
     {"h", 2},
+    {"b", 1},
     {"out.raw", 1},
     // Enter, editing and keys with no command
     {"\r", 24},
@@ -119,9 +123,11 @@ std::string randomScript(std::mt19937& random, int pieces) {
   return script;
 }
 
-// Two small mesh files: five triangles in the unit box, and coordinates near the float limit.
+// Three mesh files: five triangles in the unit box, coordinates near the float
+// limit, and 1680 triangles (beyond the array: kept whole, drawn through a proxy).
 std::vector<std::pair<std::string, std::string>> fixtureFiles() {
-  return {{"m",
+  return {{"b", rawTrianglesText(soupOf(generatedTorus(42, 20)).positions)},
+          {"m",
            "0 0 0 1 0 0 0 1 0\r\n0 0 0 0 1 0 0 0 1\r\n0 0 0 0 0 1 1 0 0\r\n"
            "1 0 0 0 1 0 0 0 1\r\n.5 .5 .5 -.5 .25 0 .25 -.5 .75\r\n"},
           {"h", "3.4E+38 -3.4E+38 1E+38 -1E+38 3.4E+38 0 1 2 3\r\n-3.4E+38 1E-38 -1E-45\r\n"}};
@@ -135,6 +141,7 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
   constexpr int sessions = 40;
   constexpr int piecesPerSession = 300;
   long totalChecks = 0;
+  int fullMeshSessions = 0;  // sessions that ended on the mesh "b"
   for (std::uint32_t seed = 1; seed <= sessions; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     ScratchFolder folder;
@@ -171,6 +178,19 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
     }
     state.triangleCount = 0;
     ASSERT_EQ(loadRawFile(state, roundTripScreen), "");
+    if (before.fullMesh.inUse()) {
+      ++fullMeshSessions;
+      // A full mesh (from the RAW soup "b") comes back whole, its proxy made afresh.
+      const std::vector<Point3>& was = before.fullMesh.full.positions;
+      const std::vector<Point3>& is = state.fullMesh.full.positions;
+      ASSERT_EQ(is.size(), was.size());
+      for (std::size_t n = 0; n < was.size(); ++n) {
+        ASSERT_EQ(is[n].x, printedValue(was[n].x)) << "full-mesh vertex " << n;
+        ASSERT_EQ(is[n].y, printedValue(was[n].y)) << "full-mesh vertex " << n;
+        ASSERT_EQ(is[n].z, printedValue(was[n].z)) << "full-mesh vertex " << n;
+      }
+      continue;
+    }
     ASSERT_EQ(state.triangleCount, before.triangleCount);
     for (int k = 1; k <= 3 * before.triangleCount; ++k) {
       const Point3& was = before.mesh[static_cast<std::size_t>(k)];
@@ -181,6 +201,7 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
     }
   }
   EXPECT_GT(totalChecks, sessions * piecesPerSession);
+  EXPECT_GT(fullMeshSessions, 0);
 }
 
 // The in-memory backend that also keeps a digest of every frame it is shown,

@@ -1,7 +1,9 @@
 // What must hold of the modeller's state and screen at every moment the
 // program waits for a key, whatever was typed or loaded before: selections and
 // styles in range, a known edit mode, a live mesh inside the array with finite
-// coordinates, finite grid and window, and a screen inside its bounds. Shared
+// coordinates, finite grid and window, and a screen inside its bounds; with a
+// full mesh in use, finite full-mesh vertices and a proxy in the array whose
+// every vertex is its full-mesh vertex bit for bit. Shared
 // by the random-session property test and the session fuzz target; no test
 // framework here, a broken invariant is returned as a sentence.
 #pragma once
@@ -59,6 +61,28 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
     }
   }
   if (!isFinitePoint(state.meshCentre)) return "meshCentre is not finite";
+  if (const FullMeshState& held = state.fullMesh; held.inUse()) {
+    const std::vector<Point3>& positions = held.full.positions;
+    if (held.full.triangles.size() % 3 != 0) return "full-mesh triangles are not index triples";
+    for (std::size_t n = 0; n < held.full.triangles.size(); ++n) {
+      if (held.full.triangles[n] >= positions.size()) return "a full-mesh triangle names no vertex";
+    }
+    for (std::size_t n = 0; n < positions.size(); ++n) {
+      if (!isFinitePoint(positions[n]))
+        return "full-mesh vertex " + std::to_string(n) + " is not finite";
+    }
+    if (held.proxy.corners.size() != 3 * static_cast<std::size_t>(state.triangleCount)) {
+      return "the proxy's corners are not the live vertices";
+    }
+    for (std::size_t k = 0; k < held.proxy.corners.size(); ++k) {
+      const std::uint32_t corner = held.proxy.corners[k];
+      if (corner >= positions.size())
+        return "proxy corner " + std::to_string(k) + " names no vertex";
+      if (std::memcmp(&state.mesh[k + 1], &positions[corner], sizeof(Point3)) != 0) {
+        return "proxy vertex " + std::to_string(k) + " differs from its full-mesh vertex";
+      }
+    }
+  }
   for (int patch = 0; patch <= 3; ++patch) {
     for (int row = 0; row <= 3; ++row) {
       for (int col = 0; col <= 3; ++col) {
