@@ -14,6 +14,7 @@
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "support/screen_rows.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST(TextPainting, ProgressReportsShowTheCounterAsItStands) {
     EXPECT_EQ(deferredBackend.shown[k].pixels, immediateBackend.shown[k].pixels) << "report " << k;
   }
   EXPECT_EQ(deferred.frame().pixels, immediate.frame().pixels);
-  EXPECT_EQ(deferred.textGrid().substr(0, 7), " 4998  ");
+  EXPECT_EQ(rowText(deferred, 1, 1, 7), " 4998  ");
 }
 
 }  // namespace

@@ -89,17 +89,17 @@ TEST(FullMeshSession, SavedMeshAndProxyAgreeWithTheReferenceAfterEditsAndTwoDefo
   ScratchFolder folder;
   const std::string text = bigRawText();
   folder.write("big.raw", text);
-  const Session session(
-      "lbig.raw\r"
-      "WA\r1.5\rf"                            // grid scale 1.5, frozen
-      "ORY\r30\rTX\r0.1\rSZ\r1.2\r"           // object: rotate, translate, scale
-      "N1\r2\r1\rTX\r0.3\rRZ\r15\rSY\r0.8\r"  // node (col 1, row 2, patch 1)
-      "P2\rSY\r1.3\rTZ\r-0.2\r"               // patch 2
-      "F"
-      "N0\r3\r3\rTY\r0.25\r"  // node (col 3, row 3, patch 0)
-      "ORX\r-20\r"
-      "F"
-      "sout.raw\r");
+  std::string script = load("big.raw");
+  script += scaleGrid('A', "1.5") + freeze();  // grid scale 1.5, frozen
+  script += selectObject() + rotate('Y', "30") + translate('X', "0.1") + scale('Z', "1.2");
+  // Node (col 1, row 2, patch 1), then patch 2.
+  script += selectNode(1, 2, 1) + translate('X', "0.3") + rotate('Z', "15") + scale('Y', "0.8");
+  script += selectPatch(2) + scale('Y', "1.3") + translate('Z', "-0.2");
+  script += deform();
+  script += selectNode(0, 3, 3) + translate('Y', "0.25");  // node (col 3, row 3, patch 0)
+  script += selectObject() + rotate('X', "-20");
+  script += deform() + save("out.raw");
+  const Session session(script);
   const ModellerState& state = session.state;
 
   RawVerticesRead read = readText(text);
@@ -141,7 +141,7 @@ TEST(FullMeshSession, SavedMeshAndProxyAgreeWithTheReferenceAfterEditsAndTwoDefo
 TEST(FullMeshSession, LoadShowsTheProxyCountAndWhatIsShown) {
   ScratchFolder folder;
   folder.write("big.raw", bigRawText());
-  const Session session("lbig.raw\r");
+  const Session session(load("big.raw"));
   const ModellerState& state = session.state;
   ASSERT_TRUE(state.fullMesh.inUse());
   EXPECT_EQ(state.fullMesh.full.triangles.size(), 300'000U);
@@ -166,27 +166,29 @@ TEST(FullMeshSession, FailuresChangeNothing) {
   folder.write("short.raw", "1 2 3 4\r\n");
   const struct {
     const char* name;
-    const char* keys;      // after the load of big.raw
-    const char* keptKeys;  // the keys whose state is kept
+    std::string keys;      // after the load of big.raw
+    std::string keptKeys;  // the keys whose state is kept
     const char* message;
   } cases[] = {
-      {"missing file", "lmissing.raw\r", "", "File not found"},
-      {"cut short", "lshort.raw\r", "", "Input past end of file"},
-      {"overflowing object scale", "OSX\r1e30\rSX\r1e30\r", "OSX\r1e30\r", "Overflow"},
-      {"overflowing object translation", "OSX\r1e30\rTX\r3e38\rTX\r3e38\r", "OSX\r1e30\rTX\r3e38\r",
-       "Overflow"},
+      {"missing file", load("missing.raw"), "", "File not found"},
+      {"cut short", load("short.raw"), "", "Input past end of file"},
+      {"overflowing object scale", selectObject() + scale('X', "1e30") + scale('X', "1e30"),
+       selectObject() + scale('X', "1e30"), "Overflow"},
+      {"overflowing object translation",
+       selectObject() + scale('X', "1e30") + translate('X', "3e38") + translate('X', "3e38"),
+       selectObject() + scale('X', "1e30") + translate('X', "3e38"), "Overflow"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Session session(std::string("lbig.raw\r") + c.keys);
-    const Session kept(std::string("lbig.raw\r") + c.keptKeys);
+    const Session session(load("big.raw") + c.keys);
+    const Session kept(load("big.raw") + c.keptKeys);
     const ModellerState& state = session.state;
     const std::string message = c.message;
     EXPECT_EQ(session.text(28, 1, static_cast<int>(message.size()) + 1), message + " ");
     EXPECT_EQ(state.meshFileName, "big.raw");
     EXPECT_TRUE(sameBits(state.fullMesh.full.positions, kept.state.fullMesh.full.positions));
     EXPECT_FALSE(sameBits(state.fullMesh.full.positions, readText(bigRawText()).vertices) &&
-                 std::string(c.keptKeys) != "")
+                 !c.keptKeys.empty())
         << "the kept edits were made";
     EXPECT_EQ(state.fullMesh.proxy.corners, kept.state.fullMesh.proxy.corners);
     EXPECT_EQ(state.meshCentre, kept.state.meshCentre);
@@ -198,7 +200,7 @@ TEST(FullMeshSession, SmallLoadAfterABigOneUsesTheArrayAgain) {
   ScratchFolder folder;
   folder.write("big.raw", bigRawText());
   folder.write("small.raw", "0 0 0 1 0 0 0 1 0\r\n");
-  const Session session("lbig.raw\rlsmall.raw\rsout.raw\r");
+  const Session session(load("big.raw") + load("small.raw") + save("out.raw"));
   EXPECT_FALSE(session.state.fullMesh.inUse());
   EXPECT_EQ(session.state.triangleCount, 1);
   EXPECT_EQ(session.state.meshCentre, (Point3{0.5F, 0.5F, 0.0F}));
@@ -210,14 +212,14 @@ TEST(FullMeshSession, SmallLoadAfterABigOneUsesTheArrayAgain) {
 TEST(FullMeshSession, SaveWritesTheFullMeshAndCountsOnce) {
   ScratchFolder folder;
   folder.write("big.raw", bigRawText());
-  const Session session("lbig.raw\r");
+  const Session session(load("big.raw"));
   ModellerState state = session.state;
-  MemoryBackend backend(parseKeyScript("out.raw\r").keys);
+  MemoryBackend backend(parseKeyScript(answer("out.raw")).keys);
   Screen screen(backend);
   screen.setGraphicsMode();
   EXPECT_EQ(saveRawFile(state, screen), "");
   EXPECT_TRUE(folder.read("out.raw") == folder.read("big.raw")) << "out.raw differs";
-  EXPECT_EQ(screen.textGrid().substr(0, 8), " 299998 ");
+  EXPECT_EQ(rowText(screen, 1, 1, 8), " 299998 ");
 }
 
 struct DropRun {
@@ -240,7 +242,7 @@ TEST(FullMeshSession, StartFileAndDroppedFilesLoadLikeTheLoadPrompt) {
   ScratchFolder folder;
   folder.write("one.raw", "0 0 0 1 0 0 0 1 0\r\n");
   folder.write("two.raw", "0 0 0 2 0 0 0 2 0\r\n0 0 0 2 0 0 0 2 0\r\n");
-  const Session typed("lone.raw\r");
+  const Session typed(load("one.raw"));
   {
     const DropRun run("", {}, "one.raw");
     EXPECT_EQ(run.state.meshFileName, "one.raw");
@@ -249,11 +251,12 @@ TEST(FullMeshSession, StartFileAndDroppedFilesLoadLikeTheLoadPrompt) {
     EXPECT_EQ(run.screen.textGrid(), typed.screen->textGrid());
   }
   {
-    const DropRun run("r", {{0, "one.raw"}});
+    const DropRun run(redraw(), {{0, "one.raw"}});
     EXPECT_EQ(run.state.meshFileName, "one.raw");
   }
   {
-    const DropRun run("Iltwo.raw\r", {{0, "one.raw"}, {3, "missing.raw"}});
+    // The drop after key 3 comes while the load prompt waits.
+    const DropRun run(view('I') + load("two.raw"), {{0, "one.raw"}, {3, "missing.raw"}});
     EXPECT_EQ(run.state.meshFileName, "two.raw");  // the drop during the prompt was not taken
     EXPECT_EQ(run.state.triangleCount, 2);
     EXPECT_EQ(run.backend.dropsLeft(), 0U);
@@ -261,8 +264,7 @@ TEST(FullMeshSession, StartFileAndDroppedFilesLoadLikeTheLoadPrompt) {
   {
     const DropRun run("", {}, "missing.raw");
     EXPECT_EQ(run.state.meshFileName, "-none-");
-    const std::string grid = run.screen.textGrid();
-    EXPECT_EQ(grid.substr(27 * 81, 14), "File not found");
+    EXPECT_EQ(rowText(run.screen, 28, 1, 14), "File not found");
   }
 }
 

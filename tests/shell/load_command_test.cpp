@@ -42,17 +42,6 @@ std::vector<FailedLoadCase> failedLoadCases() {
   };
 }
 
-// Everything a load command may change, and the edit mode.
-void expectSameModel(const ModellerState& actual, const ModellerState& expected) {
-  expectSameMeshState(actual, expected);
-  EXPECT_EQ(actual.grid.nodes, expected.grid.nodes);
-  EXPECT_EQ(actual.grid.patchRotation, expected.grid.patchRotation);
-  EXPECT_EQ(actual.grid.patchTranslation, expected.grid.patchTranslation);
-  EXPECT_EQ(actual.grid.patchScale, expected.grid.patchScale);
-  EXPECT_EQ(actual.selectedPatch, expected.selectedPatch);
-  EXPECT_EQ(actual.editMode, expected.editMode);
-}
-
 TEST(LoadCommand, FailedLoadKeepsTheEditedGridForTheDeformationAndTheSave) {
   for (const FailedLoadCase& c : failedLoadCases()) {
     SCOPED_TRACE(c.name);

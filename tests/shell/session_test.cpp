@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "mesh_state_checks.h"
 #include "session_support.h"
 
 namespace {
@@ -269,14 +270,9 @@ TEST(EditingTest, NodeAndPatchEditsFollowTheirZeroRules) {
 }
 
 // What an edit does to the model: refused with "Overflow" and nothing
-// changed, ignored (no mode: nothing edited, nothing reported), or applied.
+// changed, ignored (no mode: nothing edited, nothing reported), or applied
+// (the edits here all move grid nodes).
 enum class EditOutcome { Refused, Ignored, Applied };
-
-// The mesh and the grid, all an edit may change.
-bool sameModel(const ModellerState& a, const ModellerState& b) {
-  return a.mesh == b.mesh && a.triangleCount == b.triangleCount && a.grid.nodes == b.grid.nodes &&
-         a.grid.gridScale == b.grid.gridScale && a.grid.frozenGridScale == b.grid.frozenGridScale;
-}
 
 struct OverflowCase {
   const char* label;
@@ -324,7 +320,11 @@ TEST(EditingTest, EditsThatWouldOverflowChangeNothingAndSaySo) {
     const Session after(c.before + c.edit);
     EXPECT_EQ(after.text(28, 1, 9),
               c.outcome == EditOutcome::Refused ? "Overflow " : std::string(9, ' '));
-    EXPECT_EQ(sameModel(after.state, before.state), c.outcome != EditOutcome::Applied);
+    if (c.outcome == EditOutcome::Applied) {
+      EXPECT_NE(after.state.grid.nodes, before.state.grid.nodes);
+    } else {
+      expectSameModel(after.state, before.state);
+    }
     c.holds(before, after);
   }
 }
