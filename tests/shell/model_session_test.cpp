@@ -1,0 +1,105 @@
+// Model files in whole sessions: a model loads fitted into the world box (its
+// centre at the origin, its widest half-extent 1), is deformed, saved to a
+// mesh format and loads back; a model that fails (no triangles, an importer
+// that crashes) shows its message at row 28, changes nothing, and the session
+// goes on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "mesh_state_checks.h"
+#include "session_support.h"
+#include "support/test_names.h"
+
+namespace {
+
+const std::string fixtures = FFD_MODEL_FIXTURES;
+
+void copyFixture(const ScratchFolder& folder, const std::string& name) {
+  std::filesystem::copy_file(fixtures + "/" + name, folder.path() / name);
+}
+
+// Points the load command at another importer program while it lives.
+class ImporterProgram {
+ public:
+  explicit ImporterProgram(const char* program) {
+    if (const char* before = std::getenv("FFD_IMPORT_PROGRAM")) previous_ = before;
+    ::setenv("FFD_IMPORT_PROGRAM", program, 1);
+  }
+  ~ImporterProgram() {
+    if (previous_.empty()) {
+      ::unsetenv("FFD_IMPORT_PROGRAM");
+    } else {
+      ::setenv("FFD_IMPORT_PROGRAM", previous_.c_str(), 1);
+    }
+  }
+  ImporterProgram(const ImporterProgram&) = delete;
+  ImporterProgram& operator=(const ImporterProgram&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+TEST(ModelSession, ModelLoadsFittedDeformsSavesAndLoadsBack) {
+  const ScratchFolder folder;
+  copyFixture(folder, "pyramid.stl");
+  const Session loaded(load("pyramid.stl"));
+  EXPECT_EQ(loaded.state.meshFileName, "pyramid.stl");
+  EXPECT_EQ(loaded.state.triangleCount, 6);
+  EXPECT_EQ(loaded.state.meshCentre, (Point3{0.0F, 0.0F, 0.0F}));
+  float widest = 0.0F;
+  for (int k = 1; k <= 18; ++k) {
+    const Point3& p = loaded.state.mesh[static_cast<std::size_t>(k)];
+    widest = std::max({widest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  }
+  EXPECT_EQ(widest, 1.0F);
+
+  const Session edited(load("pyramid.stl") + selectNode(3, 3, 3) + translate('Y', "0.5") +
+                       deform() + save("edited.glb") + load("edited.glb"));
+  EXPECT_EQ(edited.state.meshFileName, "edited.glb");
+  EXPECT_EQ(edited.state.triangleCount, 6);
+  EXPECT_TRUE(folder.exists("edited.glb"));
+  const Session again(load("edited.glb") + save("edited.raw"));
+  EXPECT_TRUE(folder.exists("edited.raw"));
+}
+
+struct FailedLoad {
+  const char* label;
+  const char* file;      // copied from the fixtures, or written as a one-line stand-in file
+  bool standInImporter;  // the importer that crashes instead of ffd-import
+  const char* message;
+};
+
+const FailedLoad failedLoads[] = {
+    {"no triangles", "points_and_lines.obj", false, "No triangles in points_and_lines.obj"},
+    {"importer crashes", "crash.obj", true, "Cannot read crash.obj"},
+};
+
+class ModelLoadFailure : public testing::TestWithParam<FailedLoad> {};
+
+TEST_P(ModelLoadFailure, ShowsItsMessageChangesNothingAndTheSessionGoesOn) {
+  const FailedLoad& c = GetParam();
+  const ScratchFolder folder;
+  folder.write("one.raw", "0 0 0 1 0 0 0 1 0\r\n");
+  folder.write("two.raw", "0 0 0 2 0 0 0 2 0\r\n0 0 0 2 0 0 0 2 0\r\n");
+  if (c.standInImporter) {
+    folder.write(c.file, "v 0 0 0\n");
+  } else {
+    copyFixture(folder, c.file);
+  }
+  const ImporterProgram importer(c.standInImporter ? FFD_IMPORT_STAND_IN
+                                                   : std::getenv("FFD_IMPORT_PROGRAM"));
+  const Session before(load("one.raw"));
+  const Session failed(load("one.raw") + load(c.file));
+  expectSameMeshState(failed.state, before.state);
+  EXPECT_EQ(failed.text(28, 1, static_cast<int>(std::string(c.message).size())), c.message);
+  const Session goesOn(load("one.raw") + load(c.file) + load("two.raw"));
+  EXPECT_EQ(goesOn.state.meshFileName, "two.raw");
+  EXPECT_EQ(goesOn.state.triangleCount, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelLoadFailure, testing::ValuesIn(failedLoads), LabelName());
+
+}  // namespace
