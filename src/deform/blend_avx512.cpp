@@ -3,6 +3,4 @@
 // has them. Apart from the entry function everything here is internal.
 #include "deform/blend_kernel_body.h"
 
-void blendBatchAvx512(const BlendNodes& nodes, const BlendBatch& batch) {
-  blendBatchWithKernel(nodes, batch);
-}
+void runKernelAvx512(const BlendNodes& nodes, const KernelJob& job) { runKernel(nodes, job); }

@@ -217,13 +217,23 @@ void blendBatchWithKernel(const BlendNodes& nodes, const BlendBatch& batch) {
   for (std::size_t first = 0; first < batch.count; first += blockSize) {
     const std::size_t rest = batch.count - first;
     const int count = rest < blockSize ? static_cast<int>(rest) : blockSize;
-    float s[blockSize];
-    float t[blockSize];
-    float u[blockSize];
-    for (int l = 0; l < blockSize; ++l) {
-      s[l] = l < count ? batch.s[first + l] : 0.0F;
-      t[l] = l < count ? batch.t[first + l] : 0.0F;
-      u[l] = l < count ? batch.u[first + l] : 0.0F;
+    // A full block is read in place; a short last one through padded copies
+    // (whole vectors are read either way).
+    float padS[blockSize];
+    float padT[blockSize];
+    float padU[blockSize];
+    const float* s = batch.s + first;
+    const float* t = batch.t + first;
+    const float* u = batch.u + first;
+    if (count < blockSize) {
+      for (int l = 0; l < blockSize; ++l) {
+        padS[l] = l < count ? s[l] : 0.0F;
+        padT[l] = l < count ? t[l] : 0.0F;
+        padU[l] = l < count ? u[l] : 0.0F;
+      }
+      s = padS;
+      t = padT;
+      u = padU;
     }
     GroupBasis basis[groups];
     std::uint64_t doubt = 0;  // one bit a lane of the block
@@ -261,6 +271,91 @@ void blendBatchWithKernel(const BlendNodes& nodes, const BlendBatch& batch) {
       if ((doubt & 1U) != 0 && l < count) blendOneTriple(nodes, batch, first + l);
     }
   }
+}
+
+// Vertices handed to the blend at once.
+constexpr std::size_t pieceSize = 512;
+
+// The deformation of vertices: the box test and box parameters as
+// boxParameters and inverseLerp form them (the same double operations, lane
+// by lane), the blend of the vertices inside whose parameters are formed,
+// and the result less the mesh centre as lessCentre forms it.
+void deformBatchWithKernel(const BlendNodes& nodes, const DeformBatch& batch) {
+  const Doubles hx = splat(batch.halfSize[0]);
+  const Doubles hy = splat(batch.halfSize[1]);
+  const Doubles hz = splat(batch.halfSize[2]);
+  // inverseLerp(-h, h, v) = (v - (-h)) / (h - (-h)), each in double.
+  const Doubles spanX = hx - (-hx);
+  const Doubles spanY = hy - (-hy);
+  const Doubles spanZ = hz - (-hz);
+  const double cx = batch.meshCentre[0];
+  const double cy = batch.meshCentre[1];
+  const double cz = batch.meshCentre[2];
+  float s[pieceSize];
+  float t[pieceSize];
+  float u[pieceSize];
+  float x[pieceSize];
+  float y[pieceSize];
+  float z[pieceSize];
+  std::size_t index[pieceSize];
+  for (std::size_t first = 0; first < batch.count; first += pieceSize) {
+    const std::size_t rest = batch.count - first;
+    const std::size_t count = rest < pieceSize ? rest : pieceSize;
+    // Each pass over the piece stores arrays that the next one reads as
+    // whole vectors long after (a vector read right after narrow stores to
+    // the same place would wait for them).
+    const std::size_t padded = (count + lanes - 1) / lanes * lanes;
+    for (std::size_t l = 0; l < padded; ++l) {
+      const bool real = l < count;
+      x[l] = real ? batch.in[first + l].x : 0.0F;
+      y[l] = real ? batch.in[first + l].y : 0.0F;
+      z[l] = real ? batch.in[first + l].z : 0.0F;
+    }
+    unsigned char laneState[pieceSize];
+    for (std::size_t l0 = 0; l0 < padded; l0 += lanes) {
+      const Doubles vx = widened(x + l0);
+      const Doubles vy = widened(y + l0);
+      const Doubles vz = widened(z + l0);
+      const Masks inside =
+          (-hx <= vx) & (vx <= hx) & (-hy <= vy) & (vy <= hy) & (-hz <= vz) & (vz <= hz);
+      const Doubles ps = roundedByConversion((vx - (-hx)) / spanX);
+      const Doubles pt = roundedByConversion((vy - (-hy)) / spanY);
+      const Doubles pu = roundedByConversion((vz - (-hz)) / spanZ);
+      const Masks formed = inside & (ps == ps) & (pt == pt) & (pu == pu);
+      const unsigned insideBits = laneBits(inside);
+      const unsigned formedBits = laneBits(formed);
+      storeNarrowed(ps, s + l0);
+      storeNarrowed(pt, t + l0);
+      storeNarrowed(pu, u + l0);
+      for (int l = 0; l < lanes; ++l) {
+        laneState[l0 + l] = static_cast<unsigned char>((formedBits >> l & 1U) != 0   ? 2
+                                                       : (insideBits >> l & 1U) != 0 ? 1
+                                                                                     : 0);
+      }
+    }
+    // The formed triples, gathered to the front in order.
+    std::size_t formedCount = 0;
+    for (std::size_t l = 0; l < count; ++l) {
+      batch.state[first + l] = laneState[l];
+      s[formedCount] = s[l];
+      t[formedCount] = t[l];
+      u[formedCount] = u[l];
+      index[formedCount] = first + l;
+      formedCount += laneState[l] == 2 ? 1 : 0;
+    }
+    blendBatchWithKernel(nodes, BlendBatch{s, t, u, x, y, z, formedCount});
+    for (std::size_t m = 0; m < formedCount; ++m) {
+      Point3& out = batch.out[index[m]];
+      out.x = static_cast<float>(static_cast<double>(x[m]) - cx);
+      out.y = static_cast<float>(static_cast<double>(y[m]) - cy);
+      out.z = static_cast<float>(static_cast<double>(z[m]) - cz);
+    }
+  }
+}
+
+void runKernel(const BlendNodes& nodes, const KernelJob& job) {
+  if (job.triples != nullptr) blendBatchWithKernel(nodes, *job.triples);
+  if (job.vertices != nullptr) deformBatchWithKernel(nodes, *job.vertices);
 }
 
 }  // namespace

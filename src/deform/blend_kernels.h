@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "geometry/point3.h"
+
 // The 64 live nodes (world coordinates) in blend order (col i outer, row j,
 // patch k inner), widened to double, and the grid's part of the rounding
 // certificate (see blend_kernel_body.h).
@@ -34,13 +36,37 @@ struct BlendBatch {
   std::size_t count;
 };
 
+// One piece of a deformation: `count` vertices (world coordinates) and the
+// box (centred on the origin, half-size halfSize). For each vertex `state`
+// receives 0 outside the box, 1 inside with a parameter that cannot be
+// formed, 2 inside and deformed, and for state 2 `out` receives the deformed
+// vertex less meshCentre. Kernel files only read and write Point3 fields
+// (they construct none, so no Point3 code is compiled for a wide set).
+struct DeformBatch {
+  const Point3* in;
+  Point3* out;
+  unsigned char* state;
+  std::size_t count;
+  float halfSize[3];
+  float meshCentre[3];
+};
+
+// What a kernel call does: blend parameter triples, or deform vertices.
+// Exactly one of the two is set.
+struct KernelJob {
+  const BlendBatch* triples;
+  const DeformBatch* vertices;
+};
+
 // The blend of one triple with the portable code, for the rare lanes whose
 // basis values a wide kernel cannot settle (defined in ffd.cpp, compiled for
 // every processor).
 void blendOneTriple(const BlendNodes& nodes, const BlendBatch& batch, std::size_t n);
 
-// The kernels; each gives blendOneTriple's bits for every triple. A kernel
-// may only be called where the processor has its instruction set.
-void blendBatchSse2(const BlendNodes& nodes, const BlendBatch& batch);
-void blendBatchAvx2(const BlendNodes& nodes, const BlendBatch& batch);
-void blendBatchAvx512(const BlendNodes& nodes, const BlendBatch& batch);
+// The kernels, one entry each; every one gives the portable code's bits
+// (blendOneTriple for triples; the box parameters, blend and centre of
+// deformVertices for vertices). A kernel may only be called where the
+// processor has its instruction set.
+void runKernelSse2(const BlendNodes& nodes, const KernelJob& job);
+void runKernelAvx2(const BlendNodes& nodes, const KernelJob& job);
+void runKernelAvx512(const BlendNodes& nodes, const KernelJob& job);

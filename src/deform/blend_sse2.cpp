@@ -3,6 +3,4 @@
 // Apart from the entry function everything here is internal.
 #include "deform/blend_kernel_body.h"
 
-void blendBatchSse2(const BlendNodes& nodes, const BlendBatch& batch) {
-  blendBatchWithKernel(nodes, batch);
-}
+void runKernelSse2(const BlendNodes& nodes, const KernelJob& job) { runKernel(nodes, job); }

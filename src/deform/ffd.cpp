@@ -131,27 +131,6 @@ void blendBatchPortable(const BlendNodes& nodes, const BlendBatch& batch) {
   }
 }
 
-using BlendKernel = void (*)(const BlendNodes&, const BlendBatch&);
-
-BlendKernel blendKernel(DeformPath path) {
-  assert(deformPathAvailable(path) && "the deformation path is available here");
-  switch (path) {
-#if defined(FFD_X86_KERNELS)
-    case DeformPath::Sse2:
-      return blendBatchSse2;
-    case DeformPath::Avx2:
-      return blendBatchAvx2;
-    case DeformPath::Avx512:
-      return blendBatchAvx512;
-#endif
-    default:
-      return blendBatchPortable;
-  }
-}
-
-// Triples gathered for one kernel call.
-constexpr std::size_t gatherSize = 256;
-
 // The deformation box test and the box parameters of vertex p.
 struct BoxParameters {
   bool inside = false;
@@ -186,15 +165,12 @@ int lastLiveIndex(std::int16_t triangleCount) {
   return last;
 }
 
-// Deforms `vertices` in place as deformMesh deforms the live vertices, with
-// progress(i) for each element i inside the box, in increasing order, before
-// that element is moved. Returns how many were inside.
-template <class Progress>
-std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
-                       DeformPath path, const Progress& progress) {
-  if (vertices.empty()) return 0;
-  const BlendKernel kernel = blendKernel(path);
-  const BlendNodes nodes = blendNodes(grid);
+// The portable deformation of a batch of vertices: boxParameters, the blend
+// of the formed ones in gathered batches, lessCentre.
+void deformBatchPortable(const BlendNodes& nodes, const DeformBatch& batch) {
+  constexpr std::size_t gatherSize = 256;
+  const Point3 halfSize{batch.halfSize[0], batch.halfSize[1], batch.halfSize[2]};
+  const Point3 meshCentre{batch.meshCentre[0], batch.meshCentre[1], batch.meshCentre[2]};
   std::size_t pending[gatherSize];
   float s[gatherSize];
   float t[gatherSize];
@@ -203,19 +179,16 @@ std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Poi
   float y[gatherSize];
   float z[gatherSize];
   std::size_t count = 0;
-  std::size_t inside = 0;
   const auto flush = [&]() {
-    kernel(nodes, BlendBatch{s, t, u, x, y, z, count});
+    blendBatchPortable(nodes, BlendBatch{s, t, u, x, y, z, count});
     for (std::size_t l = 0; l < count; ++l) {
-      vertices[pending[l]] = lessCentre(Point3{x[l], y[l], z[l]}, meshCentre);
+      batch.out[pending[l]] = lessCentre(Point3{x[l], y[l], z[l]}, meshCentre);
     }
     count = 0;
   };
-  for (std::size_t n = 0; n < vertices.size(); ++n) {
-    const BoxParameters box = boxParameters(grid.frozenGridScale, vertices[n]);
-    if (!box.inside) continue;
-    ++inside;
-    progress(n);
+  for (std::size_t n = 0; n < batch.count; ++n) {
+    const BoxParameters box = boxParameters(halfSize, batch.in[n]);
+    batch.state[n] = static_cast<unsigned char>(box.formed ? 2 : box.inside ? 1 : 0);
     if (!box.formed) continue;
     pending[count] = n;
     s[count] = box.s;
@@ -224,6 +197,63 @@ std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Poi
     if (++count == gatherSize) flush();
   }
   if (count > 0) flush();
+}
+
+void runKernelPortable(const BlendNodes& nodes, const KernelJob& job) {
+  if (job.triples != nullptr) blendBatchPortable(nodes, *job.triples);
+  if (job.vertices != nullptr) deformBatchPortable(nodes, *job.vertices);
+}
+
+using Kernel = void (*)(const BlendNodes&, const KernelJob&);
+
+Kernel kernelOf(DeformPath path) {
+  assert(deformPathAvailable(path) && "the deformation path is available here");
+  switch (path) {
+#if defined(FFD_X86_KERNELS)
+    case DeformPath::Sse2:
+      return runKernelSse2;
+    case DeformPath::Avx2:
+      return runKernelAvx2;
+    case DeformPath::Avx512:
+      return runKernelAvx512;
+#endif
+    default:
+      return runKernelPortable;
+  }
+}
+
+// Vertices a kernel call deforms, and triples a kernel call blends.
+constexpr std::size_t batchSize = 512;
+
+// Deforms `vertices` in place as deformMesh deforms the live vertices, with
+// progress(i) for each element i inside the box, in increasing order, before
+// that element is moved. Returns how many were inside.
+template <class Progress>
+std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
+                       DeformPath path, const Progress& progress) {
+  if (vertices.empty()) return 0;
+  const Kernel kernel = kernelOf(path);
+  const BlendNodes nodes = blendNodes(grid);
+  const Point3 h = grid.frozenGridScale;
+  Point3 deformed[batchSize];
+  unsigned char state[batchSize];
+  std::size_t inside = 0;
+  for (std::size_t first = 0; first < vertices.size(); first += batchSize) {
+    const std::size_t count = std::min(batchSize, vertices.size() - first);
+    const DeformBatch batch{vertices.data() + first,
+                            deformed,
+                            state,
+                            count,
+                            {h.x, h.y, h.z},
+                            {meshCentre.x, meshCentre.y, meshCentre.z}};
+    kernel(nodes, KernelJob{nullptr, &batch});
+    for (std::size_t l = 0; l < count; ++l) {
+      if (state[l] == 0) continue;
+      ++inside;
+      progress(first + l);
+      if (state[l] == 2) vertices[first + l] = deformed[l];
+    }
+  }
   return inside;
 }
 
@@ -316,14 +346,15 @@ void deformPoints(const ControlGrid& grid, std::span<const float> s, std::span<c
                   std::span<const float> u, std::span<Point3> out, DeformPath path) {
   assert(t.size() == s.size() && u.size() == s.size() && out.size() == s.size() &&
          "one output point for each parameter triple");
-  const BlendKernel kernel = blendKernel(path);
+  const Kernel kernel = kernelOf(path);
   const BlendNodes nodes = blendNodes(grid);
-  float x[gatherSize];
-  float y[gatherSize];
-  float z[gatherSize];
-  for (std::size_t first = 0; first < s.size(); first += gatherSize) {
-    const std::size_t count = std::min(gatherSize, s.size() - first);
-    kernel(nodes, BlendBatch{s.data() + first, t.data() + first, u.data() + first, x, y, z, count});
+  float x[batchSize];
+  float y[batchSize];
+  float z[batchSize];
+  for (std::size_t first = 0; first < s.size(); first += batchSize) {
+    const std::size_t count = std::min(batchSize, s.size() - first);
+    const BlendBatch batch{s.data() + first, t.data() + first, u.data() + first, x, y, z, count};
+    kernel(nodes, KernelJob{&batch, nullptr});
     for (std::size_t l = 0; l < count; ++l) out[first + l] = Point3{x[l], y[l], z[l]};
   }
 }
