@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "support/point_checks.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "support/point_checks.h"
 #include "support/test_names.h"
 
 namespace {
