@@ -1,0 +1,19 @@
+// The web page backend: the 640 x 480 frame drawn on the page's canvas, keys
+// queued by the page, a wait for a key that suspends the program (Asyncify)
+// and returns to the browser until the page has a key, the bell as the page's
+// tone and beep counter, and an in-memory working folder into which the page
+// writes the files the user adds. Only this backend's source file sees
+// Emscripten; the page's side is web/page.js.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "screen/backend.h"
+
+// Makes the working folder, enters it, and tells the page the program runs.
+std::unique_ptr<Backend> openWebBackend();
+
+// Tells the page that the program has ended: after the quit was confirmed
+// (`failure` empty), or with the one-line message of a failure.
+void reportProgramEnd(std::string_view failure);

@@ -1,0 +1,341 @@
+// The web page in headless chromium: real key events typed into the page,
+// the canvas compared pixel for pixel, and the beeps counted, against
+// ffd-replay on the same keys and files; files added through the file input
+// and by drag and drop, saved files downloaded byte for byte; the end of the
+// program; the unsaved-work warning; and checks that a palette or key fault
+// is caught by the comparison.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  ballMesh, canvasPixels, checkReplayProgram, closeAllPages, differences, download, launchBrowser, openPage,
+  replay, smallMesh, typeKeys, uploadFiles, waitIdle,
+} from './support.mjs';
+
+let chromium;
+
+before(async () => {
+  checkReplayProgram();
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  await closeAllPages();
+  await chromium?.close();
+});
+
+// One page and the keys typed into it so far; `check` compares the page with
+// ffd-replay run on the same keys and files.
+class Session {
+  static async open(files = [], options = {}) {
+    const session = new Session(await openPage(chromium.browser, options), files);
+    if (files.length > 0) await uploadFiles(session.page, files);
+    return session;
+  }
+
+  constructor(opened, files) {
+    this.opened = opened;
+    this.page = opened.page;
+    this.files = files;
+    this.keys = '';
+  }
+
+  async type(keys) {
+    this.keys += keys;
+    await typeKeys(this.page, keys);
+  }
+
+  // The screen's differences from ffd-replay's and both beep counts.
+  async compare() {
+    const native = replay(this.keys, this.files);
+    try {
+      const web = await canvasPixels(this.page);
+      const beeps = await this.page.evaluate(() => window.ffdPage.beepCount);
+      return { diff: differences(web, native.pixels), beeps, nativeBeeps: native.beeps, native };
+    } finally {
+      native.cleanUp();
+    }
+  }
+
+  async check(label) {
+    const { diff, beeps, nativeBeeps } = await this.compare();
+    assert.equal(diff.count, 0,
+      `${label}: ${diff.count} pixels differ from ffd-replay's, first ${diff.first.join('; ')}`);
+    assert.equal(beeps, nativeBeeps, `${label}: beeps on the page and in ffd-replay`);
+  }
+
+  async close() {
+    assert.deepEqual(this.opened.problems, [], 'no errors or warnings in the page');
+    await this.opened.close();
+  }
+}
+
+// Each step's keys follow the previous step's in one session.
+async function runSteps(t, session, steps) {
+  for (const step of steps) {
+    await t.test(step.name, async () => {
+      await session.type(step.keys);
+      await session.check(step.name);
+    });
+  }
+}
+
+describe('screen like ffd-replay', () => {
+  test('start-up screen and page', async () => {
+    const session = await Session.open();
+    await session.check('start-up');
+    const page = session.page;
+    assert.equal(await page.title(), 'VELM FFD Modeler');
+    const state = await page.evaluate(() => ({
+      status: document.getElementById('status').textContent,
+      firstFrameMs: window.ffdPage.firstFrameMs,
+      width: document.getElementById('canvas').width,
+      height: document.getElementById('canvas').height,
+      rendering: getComputedStyle(document.getElementById('canvas')).imageRendering,
+      scale: parseFloat(document.getElementById('canvas').style.width) * devicePixelRatio / 640,
+    }));
+    assert.match(state.status, /^Running/);
+    assert.equal(state.width, 640);
+    assert.equal(state.height, 480);
+    assert.equal(state.rendering, 'pixelated');
+    assert.ok(Number.isInteger(state.scale) && state.scale >= 1, `whole scale, got ${state.scale}`);
+    assert.ok(state.firstFrameMs > 0);
+    await session.close();
+  });
+
+  test('load, edit the grid and deform', async (t) => {
+    const session = await Session.open([ballMesh]);
+    await runSteps(t, session, [
+      { name: 'load', keys: 'lball.raw\n' },
+      { name: 'zoom out', keys: 'o1.5\n' },
+      { name: 'scale the whole grid', keys: 'WA\n1.2\n' },
+      { name: 'freeze', keys: 'f' },
+      { name: 'move a patch', keys: 'P3\nTY\n.6\n' },
+      { name: 'move a node', keys: 'N1\n1\n1\nTX\n-.7\n' },
+      { name: 'deform', keys: 'F' },
+      { name: 'rotate the object', keys: 'ORZ\n30\n' },
+    ]);
+    await session.close();
+  });
+
+  test('every view and grid style', async (t) => {
+    const session = await Session.open([ballMesh]);
+    await session.type('lball.raw\n');
+    const steps = [];
+    for (const view of ['X', 'Y', 'Z', 'I']) {
+      for (const style of [1, 2, 3, 4]) {
+        steps.push({ name: `view ${view} grid style ${style}`, keys: style === 1 ? view : 'G' });
+      }
+    }
+    steps.push({ name: 'redraw', keys: 'r' }, { name: 'clear', keys: 'C' });
+    await runSteps(t, session, steps);
+    await session.close();
+  });
+
+  test('prompt editing', async (t) => {
+    const session = await Session.open([smallMesh]);
+    await runSteps(t, session, [
+      { name: 'typed answer', keys: 'i12' },
+      { name: 'backspace erases', keys: '{Backspace}{Backspace}' },
+      { name: 'esc, tab and arrows are ignored', keys: '{Esc}{Tab}{Left}{Right}{Up}{Down}{Home}3' },
+      { name: 'answer', keys: '\n' },
+      { name: 'a bad number: redo from start', keys: 'o1,5\n' },
+      { name: 'overflow', keys: '1e99\n' },
+      { name: 'the good answer', keys: '2\n' },
+      { name: 'a name with every kind of character', keys: 'l{{A~z@#$%^&*()[]|\\\'"`<>?;:=+_-.raw\n' },
+      { name: 'backspace to the start of the line', keys: 'lfive{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}five_triangles.raw\n' },
+    ]);
+    await session.close();
+  });
+
+  test('keys bound to nothing beep', async (t) => {
+    const session = await Session.open();
+    await runSteps(t, session, [
+      { name: 'letters and signs', keys: 'qQa1!;' },
+      { name: 'named keys', keys: '{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}' },
+      { name: 'function keys', keys: '{F1}{F2}{F3}{F4}{F5}{F6}{F7}{F8}{F9}{F10}{F11}{F12}' },
+      { name: 'enter, esc, tab, backspace', keys: '\n{Esc}{Tab}{Backspace}' },
+    ]);
+    const beeps = await session.page.evaluate(() => window.ffdPage.beepCount);
+    assert.ok(beeps >= 30, `the unbound keys beeped (${beeps} beeps)`);
+    await session.close();
+  });
+});
+
+describe('keyboard', () => {
+  test('held keys repeat', async () => {
+    const session = await Session.open();
+    await session.type('i');
+    for (let i = 0; i < 5; ++i) await session.page.keyboard.down('7');  // four repeats
+    await session.page.keyboard.up('7');
+    await waitIdle(session.page);
+    session.keys += '77777';
+    await session.check('repeated 7');
+    await session.type('\n');
+    await session.check('answer of repeated keys');
+    await session.close();
+  });
+
+  test('AltGr characters reach the program, Ctrl shortcuts stay with the browser', async () => {
+    const session = await Session.open();
+    const keyboard = session.page.keyboard;
+    await session.type('lx');
+    // AltGr as Windows reports it: Ctrl and Alt held with the character.
+    await keyboard.down('Control');
+    await keyboard.down('Alt');
+    await keyboard.press('@');
+    await keyboard.press('\\');
+    await keyboard.up('Alt');
+    // Ctrl alone: a browser shortcut, not typed.
+    await keyboard.press('q');
+    await keyboard.up('Control');
+    await keyboard.down('Alt');
+    await keyboard.press('y');  // Alt alone: the browser's menus
+    await keyboard.up('Alt');
+    await waitIdle(session.page);
+    session.keys += '@\\';
+    await session.check('AltGr characters typed, Ctrl+q and Alt+y not');
+    await session.close();
+  });
+});
+
+describe('files', () => {
+  test('upload, deform, save and download: the same bytes as ffd-replay saves', async () => {
+    const session = await Session.open([ballMesh]);
+    await session.type('lball.raw\nWA\n1.3\nfN2\n2\n2\nTZ\n.4\nFsout.raw\n');
+    await session.check('after the save');
+    const saved = await download(chromium.browser, session.page, 'out.raw');
+    const native = replay(session.keys, session.files);
+    try {
+      const expected = readFileSync(join(native.folder, 'out.raw'));
+      assert.ok(expected.length > 1000, 'ffd-replay saved the deformed mesh');
+      assert.ok(saved.equals(expected), 'the downloaded file is byte for byte what ffd-replay saved');
+    } finally {
+      native.cleanUp();
+    }
+    // The uploaded file downloads as it was uploaded.
+    const uploaded = await download(chromium.browser, session.page, basename(ballMesh));
+    assert.ok(uploaded.equals(readFileSync(ballMesh)));
+    await session.close();
+  });
+
+  test('a file dropped on the page is added to the working folder', async () => {
+    const session = await Session.open();
+    const text = readFileSync(smallMesh, 'latin1');
+    await session.page.evaluate((content, name) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([content], name));
+      document.body.dispatchEvent(new DragEvent('drop',
+        { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, text, basename(smallMesh));
+    await session.page.waitForSelector(`#files button[data-file="${basename(smallMesh)}"]`);
+    session.files = [smallMesh];
+    await session.type(`l${basename(smallMesh)}\n`);
+    await session.check('the dropped mesh loaded');
+    await session.close();
+  });
+
+  test('a missing file gives the same message as natively', async () => {
+    const session = await Session.open();
+    await session.type('lnofile.raw\n');
+    await session.check('load of a missing file');
+    await session.close();
+  });
+});
+
+describe('the end of the program and of the page', () => {
+  test('E then Y ends the program and the page says so', async () => {
+    const session = await Session.open();
+    await session.type('EN\n');
+    await session.check('E then N keeps the program');
+    await session.type('EY\n');
+    await session.page.waitForFunction(() => window.ffdPage.programEnded);
+    const status = await session.page.$eval('#status', (element) => element.textContent);
+    assert.equal(status, 'The program has ended.');
+    const native = replay(session.keys);
+    native.cleanUp();
+    assert.equal(native.status, 0);
+    await session.check('the last screen');
+    // Keys after the end change nothing.
+    await session.page.keyboard.press('C');
+    const { diff } = await session.compare();
+    assert.equal(diff.count, 0);
+    await session.close();
+  });
+
+  test('closing the tab warns while work is unsaved', async () => {
+    const session = await Session.open([smallMesh]);
+    const page = session.page;
+    const unsaved = () => page.evaluate(() => window.ffdPage.hasUnsavedWork());
+    assert.equal(await unsaved(), false, 'nothing typed yet');
+    await session.type(`l${basename(smallMesh)}\nWA\n2\n`);
+    assert.equal(await unsaved(), true, 'an edit since the start');
+    await session.type('ssaved.raw\n');
+    assert.equal(await unsaved(), true, 'saved in the page, not downloaded');
+    await download(chromium.browser, page, 'saved.raw');
+    assert.equal(await unsaved(), false, 'saved and downloaded');
+    await session.type('WA\n2\n');
+    assert.equal(await unsaved(), true, 'an edit since the save');
+    assert.deepEqual(session.opened.problems, []);
+    // The browser asks before closing.
+    const asked = new Promise((resolve) => {
+      page.once('dialog', async (dialog) => {
+        resolve(dialog.type());
+        await dialog.accept();
+      });
+    });
+    await page.close({ runBeforeUnload: true });
+    assert.equal(await asked, 'beforeunload');
+    await session.opened.close();
+  });
+});
+
+// The comparison itself: a page with one wrong palette entry, or with one key
+// sent as another, must fail it.
+describe('the comparison catches faults', () => {
+  test('a wrong palette entry', async () => {
+    // White (colour 15) comes out as #fffffe on the canvas.
+    const session = await Session.open([], {
+      beforeLoad: () => {
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function putWithFault(image, ...rest) {
+          const data = image.data;
+          for (let i = 0; i < data.length; i += 4) {
+            if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) data[i + 2] = 254;
+          }
+          return put.call(this, image, ...rest);
+        };
+      },
+    });
+    const { diff, native } = await session.compare();
+    let white = 0;
+    for (let i = 0; i < native.pixels.length; i += 4) {
+      if (native.pixels[i] === 255 && native.pixels[i + 1] === 255 && native.pixels[i + 2] === 255) {
+        ++white;
+      }
+    }
+    assert.ok(white > 1000, 'the start-up screen has white pixels');
+    assert.equal(diff.count, white, 'exactly the white pixels differ');
+    await session.close();
+  });
+
+  test('a wrong key code', async () => {
+    // The page sends Backspace as Del.
+    let replaced = false;
+    const override = (path, bytes) => {
+      if (path !== '/page.js') return bytes;
+      const text = bytes.toString('utf8');
+      const faulty = text.replace("Backspace: 'Backspace'", "Backspace: 'Del'");
+      replaced = faulty !== text;
+      return Buffer.from(faulty, 'utf8');
+    };
+    const session = await Session.open([], { override });
+    assert.ok(replaced, 'the fault was put into the page');
+    await session.type('i12{Backspace}');
+    const { diff } = await session.compare();
+    assert.ok(diff.count > 0, 'the unerased digit is seen');
+    await session.close();
+  });
+});

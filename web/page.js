@@ -1,0 +1,343 @@
+// The page's half of the web backend (src/screen/web_backend.cpp): the canvas,
+// the key queue, the files the user adds and downloads, the bell, and the
+// program's state line. The program calls the methods of the ModellerPage
+// object (Module.page); the page never calls into the program: it queues keys
+// and files and wakes the program when it waits.
+'use strict';
+
+// Browser key names (KeyboardEvent.key) and the names of the program's named
+// keys; printable characters are sent as themselves.
+const namedKeys = {
+  Enter: 'Enter', Escape: 'Esc', Tab: 'Tab', Backspace: 'Backspace',
+  ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+  Home: 'Home', End: 'End', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
+  F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6',
+  F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10', F11: 'F11', F12: 'F12',
+};
+
+// Keys waiting beyond this many are dropped, like a full keyboard buffer.
+const keyQueueLimit = 1024;
+
+// The bell: a square wave of this pitch (Hz), length (s) and loudness (0..1).
+const bellFrequency = 800;
+const bellSeconds = 0.1;
+const bellVolume = 0.08;
+
+// The program's key for a key-down event, or null when the page leaves the
+// event to the browser (shortcuts with Ctrl, Alt or Meta, keys of no meaning).
+// AltGr characters count as typed characters: AltGr reports either the
+// AltGraph state or, on some systems, Ctrl and Alt together.
+function programKey(event) {
+  const altGr = event.getModifierState('AltGraph') || (event.ctrlKey && event.altKey);
+  if ((event.ctrlKey || event.altKey || event.metaKey) && !altGr) return null;
+  const key = event.key;
+  if (Object.prototype.hasOwnProperty.call(namedKeys, key)) return namedKeys[key];
+  if (key.length === 1 && key >= ' ' && key <= '~') return key;
+  return null;
+}
+
+class ModellerPage {
+  constructor(document) {
+    this.document = document;
+    this.canvas = document.getElementById('canvas');
+    this.context = this.canvas.getContext('2d', { alpha: false });
+    this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
+    this.statusLine = document.getElementById('status');
+    this.fileList = document.getElementById('files');
+    this.note = document.getElementById('note');
+
+    this.keys = [];          // program key names or characters, oldest first
+    this.files = [];         // {name, bytes} waiting to be written into the working folder
+    this.wakeUp = null;      // resumes the program while it waits for input
+    this.fs = null;          // the program's file system, once it has started
+    this.folder = '';        // the working folder's path
+    this.known = new Map();  // file name -> "size mtime" the user has (uploaded or downloaded)
+    this.listed = '';        // what the file list shows, to redraw it only on change
+    this.previous = new Map();  // file name -> "size mtime" at the last listing
+    this.keysSinceSave = false;
+
+    // Observed by the tests and shown to the user.
+    this.beepCount = 0;
+    this.frameCount = 0;
+    this.firstFrameMs = null;  // milliseconds from navigation to the first frame
+    this.running = false;
+    this.programEnded = false;
+    this.waiting = false;      // the program waits for a key and none is queued
+
+    this.audio = null;
+    this.bellEnds = 0;
+  }
+
+  // --- called by the program --------------------------------------------
+
+  start(folder, fs) {
+    this.folder = folder;
+    this.fs = fs;
+    this.running = true;
+    this.setStatus('Running: type the command keys (E quits).', false);
+  }
+
+  present(rgba) {
+    this.image.data.set(rgba);
+    this.context.putImageData(this.image, 0, 0);
+    this.frameCount += 1;
+    if (this.firstFrameMs === null) this.firstFrameMs = performance.now();
+    this.refreshFiles();
+  }
+
+  hasKey() { return this.keys.length > 0; }
+
+  takeKey() { return this.keys.length > 0 ? this.keys.shift() : ''; }
+
+  storeFiles() {
+    if (this.files.length === 0) return;
+    for (const file of this.files.splice(0)) {
+      const path = `${this.folder}/${file.name}`;
+      try {
+        this.fs.writeFile(path, file.bytes);
+        this.known.set(file.name, this.signature(path));
+      } catch (error) {
+        this.showNote(`${file.name} could not be added (${error.message || error}).`);
+      }
+    }
+    this.refreshFiles();
+  }
+
+  waitForInput(wakeUp) {
+    this.wakeUp = wakeUp;
+    this.waiting = true;
+  }
+
+  bell() {
+    this.beepCount += 1;
+    this.sound();
+  }
+
+  ended(failure) {
+    this.running = false;
+    this.programEnded = true;
+    this.wakeUp = null;
+    this.waiting = false;
+    this.setStatus(failure ? `The program has ended: ${failure}` : 'The program has ended.', true);
+    this.refreshFiles();
+  }
+
+  // --- the page's events ----------------------------------------------------
+
+  onKeyDown(event) {
+    if (event.isComposing) return;
+    const key = programKey(event);
+    if (key === null) return;
+    // Enter and Space on the file input and the file buttons keep their meaning.
+    const target = event.target;
+    const control = target && (target.tagName === 'INPUT' || target.tagName === 'BUTTON');
+    if (control && (key === 'Enter' || key === ' ')) return;
+    event.preventDefault();
+    if (!this.running) return;
+    if (this.keys.length >= keyQueueLimit) return;
+    this.keys.push(key);
+    this.keysSinceSave = true;
+    this.resume();
+  }
+
+  async addFiles(fileList) {
+    for (const file of Array.from(fileList)) {
+      const name = file.name;
+      if (name === '' || name === '.' || name === '..' || name.includes('/')) continue;
+      try {
+        this.files.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      } catch (error) {
+        this.showNote(`${name} could not be read (a folder?).`);
+      }
+    }
+    if (this.running) this.resume();
+    else if (this.fs !== null) this.storeFiles();  // the program has ended: files can still be listed
+  }
+
+  download(name) {
+    const path = `${this.folder}/${name}`;
+    let bytes;
+    try {
+      bytes = this.fs.readFile(path);
+    } catch (error) {
+      this.showNote(`${name} is no longer in the working folder.`);
+      this.refreshFiles();
+      return;
+    }
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = this.document.createElement('a');
+    link.href = url;
+    link.download = name;
+    this.document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    this.known.set(name, this.signature(path));
+    this.refreshFiles(true);
+  }
+
+  // True while closing the tab would lose work: keys typed since the program
+  // last saved a file, or a saved file that has not been downloaded.
+  hasUnsavedWork() {
+    if (this.running && this.keysSinceSave) return true;
+    return this.unsavedFiles().length > 0;
+  }
+
+  // True when the program waits for a key and the page has no key or file
+  // for it, or when the program has ended.
+  isIdle() {
+    if (this.programEnded) return true;
+    return this.waiting && this.keys.length === 0 && this.files.length === 0;
+  }
+
+  // --- helpers --------------------------------------------------------------
+
+  resume() {
+    if (this.wakeUp === null) return;
+    const wakeUp = this.wakeUp;
+    this.wakeUp = null;
+    this.waiting = false;
+    setTimeout(wakeUp, 0);  // outside the event handler
+  }
+
+  signature(path) {
+    const stat = this.fs.stat(path);
+    return `${stat.size} ${stat.mtime.getTime()}`;
+  }
+
+  fileNames() {
+    if (this.fs === null) return [];
+    let names;
+    try {
+      names = this.fs.readdir(this.folder);
+    } catch (error) {
+      return [];
+    }
+    return names
+      .filter((name) => name !== '.' && name !== '..')
+      .filter((name) => this.fs.isFile(this.fs.stat(`${this.folder}/${name}`).mode))
+      .sort();
+  }
+
+  unsavedFiles() {
+    return this.fileNames().filter(
+      (name) => this.known.get(name) !== this.signature(`${this.folder}/${name}`));
+  }
+
+  refreshFiles(force = false) {
+    const names = this.fileNames();
+    const state = names.map((name) => `${name}:${this.signature(`${this.folder}/${name}`)}`)
+      .join('/');
+    if (!force && state === this.listed) return;
+    this.listed = state;
+    // A file that changed since the last listing and that the user does not
+    // have has just been saved by the program.
+    const unsaved = new Set(this.unsavedFiles());
+    const current = new Map(names.map((name) => [name, this.signature(`${this.folder}/${name}`)]));
+    for (const [name, signature] of current) {
+      if (unsaved.has(name) && this.previous.get(name) !== signature) this.keysSinceSave = false;
+    }
+    this.previous = current;
+    this.fileList.replaceChildren(...names.map((name) => {
+      const size = this.fs.stat(`${this.folder}/${name}`).size;
+      const item = this.document.createElement('li');
+      const button = this.document.createElement('button');
+      button.type = 'button';
+      button.dataset.file = name;
+      button.title = unsaved.has(name) ? `Download ${name} (not downloaded since it was saved)`
+        : `Download ${name}`;
+      if (unsaved.has(name)) button.classList.add('unsaved');
+      const label = this.document.createElement('span');
+      label.textContent = name;
+      const bytes = this.document.createElement('span');
+      bytes.className = 'size';
+      bytes.textContent = `${size} B`;
+      button.append(label, bytes);
+      button.addEventListener('click', () => this.download(name));
+      item.append(button);
+      return item;
+    }));
+  }
+
+  setStatus(text, ended) {
+    this.statusLine.textContent = text;
+    this.statusLine.classList.toggle('ended', ended);
+  }
+
+  showNote(text) { this.note.textContent = text; }
+
+  sound() {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    if (this.audio === null) {
+      try {
+        this.audio = new AudioContext();
+      } catch (error) {
+        return;
+      }
+    }
+    const now = this.audio.currentTime;
+    if (now < this.bellEnds) return;  // a bell already sounding is not lengthened
+    const oscillator = this.audio.createOscillator();
+    const gain = this.audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = bellFrequency;
+    gain.gain.value = bellVolume;
+    oscillator.connect(gain).connect(this.audio.destination);
+    oscillator.start(now);
+    oscillator.stop(now + bellSeconds);
+    this.bellEnds = now + bellSeconds;
+  }
+}
+
+// Scales the canvas by the largest whole number of device pixels a screen
+// pixel that fits beside the panel (at least 1), so every pixel stays sharp.
+function fitCanvas(canvas) {
+  const box = canvas.parentElement.getBoundingClientRect();
+  const ratio = window.devicePixelRatio || 1;
+  const room = Math.min(box.width * ratio / canvas.width,
+    (window.innerHeight - box.top - 12) * ratio / canvas.height);
+  const scale = Math.max(1, Math.floor(room));
+  canvas.style.width = `${canvas.width * scale / ratio}px`;
+  canvas.style.height = `${canvas.height * scale / ratio}px`;
+}
+
+// Sets up the page and starts the program made by createModeller.
+function startModellerPage(createModeller) {
+  const page = new ModellerPage(document);
+  window.ffdPage = page;
+  const canvas = page.canvas;
+  fitCanvas(canvas);
+  window.addEventListener('resize', () => fitCanvas(canvas));
+
+  window.addEventListener('keydown', (event) => page.onKeyDown(event));
+  const upload = document.getElementById('upload');
+  upload.addEventListener('change', async () => {
+    await page.addFiles(upload.files);
+    upload.value = '';
+    canvas.focus();
+  });
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) document.body.classList.remove('dragging');
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    page.addFiles(event.dataTransfer.files);
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (!page.hasUnsavedWork()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
+  canvas.focus();
+  createModeller({ page }).catch((error) => {
+    page.setStatus(`The program could not start: ${error.message || error}`, true);
+  });
+}
