@@ -1,6 +1,5 @@
 // ffd-modeler in a web page: the modeller on the page's canvas (see
-// web/page.js). The page is told when the program ends, after the quit
-// confirmation or with the message of a failure that ends it.
+// web/page.js). The page is told when the program has ended.
 #include <memory>
 
 #include "screen/backend.h"
@@ -13,14 +12,7 @@ int main() {
   std::unique_ptr<Backend> backend = openWebBackend();
   Screen screen(*backend);
   ModellerState state = createModellerState();
-  try {
-    runModeller(state, screen);
-  } catch (const InputEnded&) {
-    // The page's keyboard never ends; should it, the program stops where it stands.
-  } catch (const ProgramFailure& failure) {
-    reportProgramEnd(failure.message);
-    return 1;
-  }
-  reportProgramEnd({});
+  // The page's keyboard never ends; should it, the program stops where it stands.
+  if (runModeller(state, screen) == RunEnd::Quit) reportProgramEnd();
   return 0;
 }

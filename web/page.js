@@ -113,12 +113,12 @@ class ModellerPage {
     this.sound();
   }
 
-  ended(failure) {
+  ended() {
     this.running = false;
     this.programEnded = true;
     this.wakeUp = null;
     this.waiting = false;
-    this.setStatus(failure ? `The program has ended: ${failure}` : 'The program has ended.', true);
+    this.setStatus('The program has ended.', true);
     this.refreshFiles();
   }
 

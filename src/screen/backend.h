@@ -1,7 +1,8 @@
 // What a platform must supply to the screen services: present a frame,
 // deliver keys, wait for a key without spinning, sound the bell, and report a
-// request to close and a file dropped on the window. The in-memory backend (key scripts, PNG) and
-// the window backend both implement this and nothing more.
+// request to close and a file dropped on the window. The in-memory backend
+// (key scripts, PNG), the window backend and the web page backend implement
+// this and nothing more.
 #pragma once
 
 #include <array>

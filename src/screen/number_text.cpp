@@ -113,7 +113,9 @@ double powerOfTen(int n) {
 // False when the value lies too near a half for the double estimate.
 bool roundedDigits(float magnitude, std::int32_t& digits, int& leadExponent) {
   // e = floor(log2 magnitude), from the bits (subnormals by their top bit).
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  // (memcpy, not std::bit_cast: libc++ 13 of the WebAssembly build lacks it)
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
   const auto biased = static_cast<int>(bits >> 23);
   const int e = biased != 0 ? biased - 127 : std::bit_width(bits) - 150;
   // A first guess at or one below the true power: floor(e log10 2), as

@@ -53,8 +53,8 @@ EM_ASYNC_JS(void, ffdPageWait, (void), {
 EM_JS(void, ffdPageBell, (void), {
   Module.page.bell();
 });
-EM_JS(void, ffdPageEnded, (const char* failure), {
-  Module.page.ended(UTF8ToString(failure));
+EM_JS(void, ffdPageEnded, (void), {
+  Module.page.ended();
 });
 // clang-format on
 
@@ -74,9 +74,9 @@ class WebBackend final : public Backend {
     lastPresent_ = emscripten_get_now();
   }
 
-  void progress(const Frame& frame) override {
+  void progress(FrameSource& frame) override {
     if (emscripten_get_now() - lastPresent_ < progressInterval) return;
-    present(frame);
+    present(frame.currentFrame());
     emscripten_sleep(0);  // back to the browser, which shows the frame and queues keys
   }
 
@@ -116,4 +116,4 @@ std::unique_ptr<Backend> openWebBackend() {
   return std::make_unique<WebBackend>();
 }
 
-void reportProgramEnd(std::string_view failure) { ffdPageEnded(std::string(failure).c_str()); }
+void reportProgramEnd() { ffdPageEnded(); }

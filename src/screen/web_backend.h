@@ -7,13 +7,11 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
 
 #include "screen/backend.h"
 
 // Makes the working folder, enters it, and tells the page the program runs.
 std::unique_ptr<Backend> openWebBackend();
 
-// Tells the page that the program has ended: after the quit was confirmed
-// (`failure` empty), or with the one-line message of a failure.
-void reportProgramEnd(std::string_view failure);
+// Tells the page that the program has ended (the quit was confirmed).
+void reportProgramEnd();
