@@ -229,10 +229,7 @@ struct DropRun {
   DropRun(const std::string& keys, std::vector<DroppingBackend::Drop> drops,
           const std::string& startFile = "")
       : backend(parseKeyScript(keys).keys, std::move(drops)) {
-    try {
-      runModeller(state, screen, startFile);
-    } catch (const InputEnded&) {
-    }
+    runModeller(state, screen, startFile);  // to the quit, or where it stands when the keys run out
   }
 };
 
