@@ -54,10 +54,12 @@ std::optional<ImportChildOptions> parseImportChildArguments(int argc, const char
 }
 
 bool limitAddressSpace(std::uint64_t bytes) {
-  if (bytes == 0 || sanitized) return true;
+  if (bytes == 0 || !boundsAddressSpace()) return true;
   const rlimit bound{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
   return ::setrlimit(RLIMIT_AS, &bound) == 0;
 }
+
+bool boundsAddressSpace() { return !sanitized; }
 
 int takeTransferChannel() {
   const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);

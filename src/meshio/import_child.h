@@ -26,6 +26,9 @@ struct ImportChildOptions {
 // space). Returns false when the bound could not be set.
 bool limitAddressSpace(std::uint64_t bytes);
 
+// True when limitAddressSpace sets a bound (false in a sanitizer build).
+bool boundsAddressSpace();
+
 // Keeps the transfer channel (standard output, a pipe from the parent) on a
 // descriptor of its own and points standard output and error at /dev/null,
 // so that nothing a library prints can mix with the transfer. Returns the

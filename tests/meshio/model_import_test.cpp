@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "meshio/import_child.h"
 #include "support/point_checks.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
@@ -186,18 +187,6 @@ TEST(ImportModel, BeyondTheVertexOrTriangleLimitIsTooBig) {
 
 // ---- A child that misbehaves ----
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitizedBuild = true;
-#else
-constexpr bool sanitizedBuild = false;
-#endif
-#else
-constexpr bool sanitizedBuild = false;
-#endif
-
 struct ChildCase {
   const char* label;
   const char* name;
@@ -216,7 +205,7 @@ class MisbehavingChild : public testing::TestWithParam<ChildCase> {};
 
 TEST_P(MisbehavingChild, IsAFailedLoad) {
   const ChildCase& c = GetParam();
-  if (std::string(c.name) == "memory.obj" && sanitizedBuild) {
+  if (std::string(c.name) == "memory.obj" && !boundsAddressSpace()) {
     GTEST_SKIP() << "the address-space bound is not applied under the sanitizers";
   }
   const ScratchFolder folder;
