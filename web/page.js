@@ -59,6 +59,7 @@ class ModellerPage {
     // Observed by the tests and shown to the user.
     this.beepCount = 0;
     this.frameCount = 0;
+    this.workFrameCount = 0;   // frames shown during long work
     this.firstFrameMs = null;  // milliseconds from navigation to the first frame
     this.running = false;
     this.programEnded = false;
@@ -77,10 +78,12 @@ class ModellerPage {
     this.setStatus('Running: type the command keys (E quits).', false);
   }
 
-  present(rgba) {
+  // `duringWork`: a frame shown while a command runs (at most every 16 ms).
+  present(rgba, duringWork) {
     this.image.data.set(rgba);
     this.context.putImageData(this.image, 0, 0);
     this.frameCount += 1;
+    if (duringWork) this.workFrameCount += 1;
     if (this.firstFrameMs === null) this.firstFrameMs = performance.now();
     this.refreshFiles();
   }

@@ -35,8 +35,8 @@ constexpr const char* workingFolder = "/work";
 EM_JS(void, ffdPageStart, (const char* folder), {
   Module.page.start(UTF8ToString(folder), FS);
 });
-EM_JS(void, ffdPagePresent, (const std::uint8_t* rgba, int width, int height), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, ffdPagePresent, (const std::uint8_t* rgba, int width, int height, int duringWork), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), duringWork !== 0);
 });
 EM_JS(int, ffdPageTakeKey, (char* name, int capacity), {
   return stringToUTF8(Module.page.takeKey(), name, capacity);
@@ -62,21 +62,11 @@ namespace {
 
 class WebBackend final : public Backend {
  public:
-  void present(const Frame& frame) override {
-    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-      const std::uint32_t rgb = defaultPalette[frame.pixels[i] & 15U];
-      rgba_[4 * i] = static_cast<std::uint8_t>(rgb >> 16);
-      rgba_[4 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
-      rgba_[4 * i + 2] = static_cast<std::uint8_t>(rgb);
-      rgba_[4 * i + 3] = 255;
-    }
-    ffdPagePresent(rgba_.data(), Frame::width, Frame::height);
-    lastPresent_ = emscripten_get_now();
-  }
+  void present(const Frame& frame) override { show(frame, false); }
 
   void progress(FrameSource& frame) override {
-    if (emscripten_get_now() - lastPresent_ < progressInterval) return;
-    present(frame.currentFrame());
+    if (emscripten_get_now() - lastShown_ < progressInterval) return;
+    show(frame.currentFrame(), true);
     emscripten_sleep(0);  // back to the browser, which shows the frame and queues keys
   }
 
@@ -102,8 +92,21 @@ class WebBackend final : public Backend {
   bool takeCloseRequest() override { return false; }  // a tab closes without asking the program
 
  private:
+  // Draws the frame on the canvas; `duringWork` while a command runs.
+  void show(const Frame& frame, bool duringWork) {
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+      const std::uint32_t rgb = defaultPalette[frame.pixels[i] & 15U];
+      rgba_[4 * i] = static_cast<std::uint8_t>(rgb >> 16);
+      rgba_[4 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
+      rgba_[4 * i + 2] = static_cast<std::uint8_t>(rgb);
+      rgba_[4 * i + 3] = 255;
+    }
+    ffdPagePresent(rgba_.data(), Frame::width, Frame::height, duringWork ? 1 : 0);
+    lastShown_ = emscripten_get_now();
+  }
+
   std::array<std::uint8_t, Frame::width * Frame::height * 4> rgba_{};  // R, G, B, A a pixel
-  double lastPresent_ = 0.0;  // milliseconds since the page started
+  double lastShown_ = 0.0;  // milliseconds since the page started
 };
 
 }  // namespace

@@ -5,13 +5,13 @@
 // program; the unsaved-work warning; and checks that a palette or key fault
 // is caught by the comparison.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { readFileSync, rmSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
   ballMesh, canvasPixels, checkReplayProgram, closeAllPages, differences, download, launchBrowser, openPage,
-  replay, smallMesh, typeKeys, uploadFiles, waitIdle,
+  replay, smallMesh, typeKeys, uploadFiles, waitIdle, writeSphereMesh,
 } from './support.mjs';
 
 let chromium;
@@ -161,6 +161,28 @@ describe('screen like ffd-replay', () => {
     const beeps = await session.page.evaluate(() => window.ffdPage.beepCount);
     assert.ok(beeps >= 30, `the unbound keys beeped (${beeps} beeps)`);
     await session.close();
+  });
+});
+
+describe('long work', () => {
+  test('frames are shown during long work and keys typed meanwhile are kept', async () => {
+    const mesh = writeSphereMesh();
+    try {
+      const session = await Session.open([mesh]);
+      await session.type('lsphere.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\n');
+      const before = await session.page.evaluate(() => window.ffdPage.workFrameCount);
+      // Five deformations and a view change, typed without waiting for the program.
+      const keys = 'FFFFFX';
+      for (const key of keys) await session.page.keyboard.press(key);
+      session.keys += keys;
+      await waitIdle(session.page);
+      const after = await session.page.evaluate(() => window.ffdPage.workFrameCount);
+      assert.ok(after > before, `frames shown during the deformations (${after - before})`);
+      await session.check('after the deformations');
+      await session.close();
+    } finally {
+      rmSync(dirname(mesh), { recursive: true, force: true });
+    }
   });
 });
 

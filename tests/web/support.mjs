@@ -229,6 +229,29 @@ export async function download(browser, page, name) {
   }
 }
 
+// Writes a RAW sphere of radius 0.8 made of rows x columns x 2 triangles
+// (17 x 49 x 2 = 1666, the most the modeller draws one by one) into a new
+// folder; returns its path.
+export function writeSphereMesh(rows = 17, columns = 49) {
+  const folder = mkdtempSync(join(tmpdir(), 'ffd-web-mesh-'));
+  const point = (i, j) => {
+    const theta = (Math.PI * i) / rows;
+    const phi = (2 * Math.PI * j) / columns;
+    return [Math.sin(theta) * Math.cos(phi), Math.cos(theta), Math.sin(theta) * Math.sin(phi)]
+      .map((v) => (0.8 * v).toFixed(6)).join(' ');
+  };
+  const lines = [];
+  for (let i = 0; i < rows; ++i) {
+    for (let j = 0; j < columns; ++j) {
+      lines.push(`${point(i, j)} ${point(i + 1, j)} ${point(i + 1, j + 1)}`);
+      lines.push(`${point(i, j)} ${point(i + 1, j + 1)} ${point(i, j + 1)}`);
+    }
+  }
+  const path = join(folder, 'sphere.raw');
+  writeFileSync(path, `${lines.join('\n')}\n`);
+  return path;
+}
+
 // The native build's ffd-replay must exist: the tests compare with it.
 export function checkReplayProgram() {
   execFileSync(replayProgram, ['--keys', '/dev/null'], { stdio: 'ignore' });
