@@ -214,7 +214,7 @@ TEST(FullMeshSession, SaveWritesTheFullMeshAndCountsOnce) {
   folder.write("big.raw", bigRawText());
   const Session session(load("big.raw"));
   ModellerState state = session.state;
-  MemoryBackend backend(parseKeyScript(answer("out.raw")).keys);
+  MemoryBackend backend(keyPresses(answer("out.raw")));
   Screen screen(backend);
   screen.setGraphicsMode();
   EXPECT_EQ(saveRawFile(state, screen), "");
@@ -228,7 +228,7 @@ struct DropRun {
   ModellerState state = createModellerState();
   DropRun(const std::string& keys, std::vector<DroppingBackend::Drop> drops,
           const std::string& startFile = "")
-      : backend(parseKeyScript(keys).keys, std::move(drops)) {
+      : backend(keyPresses(keys), std::move(drops)) {
     runModeller(state, screen, startFile);  // to the quit, or where it stands when the keys run out
   }
 };

@@ -163,8 +163,7 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
 
     // Whatever the session left is saved and loaded back whole (the keys
     // answer the save prompt, then the load prompt).
-    MemoryBackend roundTripKeys(
-        parseKeyScript(answer("round-trip.raw") + answer("round-trip.raw")).keys);
+    MemoryBackend roundTripKeys(keyPresses(answer("round-trip.raw") + answer("round-trip.raw")));
     Screen roundTripScreen(roundTripKeys);
     roundTripScreen.setGraphicsMode();
     const ModellerState before = state;

@@ -11,9 +11,20 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "screen/key_script.h"
 
 // Keys as written in a key script, for what no builder covers ("{Esc}", "xyz").
 inline std::string keys(std::string_view script) { return std::string(script); }
+
+// The key presses of a built script, for a backend without a whole session.
+inline std::vector<std::string> keyPresses(std::string_view script) {
+  KeyScript parsed = parseKeyScript(script);
+  assert(parsed.error.empty() && "a script of builders parses");
+  return std::move(parsed.keys);
+}
 
 // Types `text` at a prompt and presses Enter; a "{" is typed as the "{" key.
 inline std::string answer(std::string_view text) {

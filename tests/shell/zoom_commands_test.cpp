@@ -13,27 +13,18 @@
 
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
+#include "session_keys.h"
 #include "shell/modeller_state.h"
 #include "support/screen_rows.h"
 #include "view/view.h"
 
 namespace {
 
-// Keys typing `answer` and Enter.
-std::vector<std::string> typed(const std::string& answer) {
-  std::vector<std::string> keys;
-  for (char c : answer) keys.emplace_back(1, c);
-  keys.emplace_back("\r");
-  return keys;
-}
-
+// The keys that type each of `answers` and Enter.
 std::vector<std::string> typedAnswers(const std::vector<std::string>& answers) {
-  std::vector<std::string> keys;
-  for (const std::string& answer : answers) {
-    std::vector<std::string> one = typed(answer);
-    keys.insert(keys.end(), one.begin(), one.end());
-  }
-  return keys;
+  std::string script;
+  for (const std::string& text : answers) script += answer(text);
+  return keyPresses(script);
 }
 
 // The start-up window -1..1 on the 480 x 480 drawing area, applied.
@@ -143,7 +134,7 @@ TEST(Zoom, OneZoomFromTheStartWindow) {
   };
   for (const ZoomCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryBackend backend(typed(c.answer));
+    MemoryBackend backend(typedAnswers({c.answer}));
     Screen screen(backend);
     ModellerState state = startState(screen);
     zoom(c.in, state, screen);
@@ -167,7 +158,7 @@ TEST(Zoom, AnswerReadingAsZeroChangesAndPrintsNothing) {
   for (const std::string answer : {"0", "abc", "-0", "0e5"}) {
     for (bool in : {true, false}) {
       SCOPED_TRACE(answer + (in ? " in" : " out"));
-      MemoryBackend backend(typed(answer));
+      MemoryBackend backend(typedAnswers({answer}));
       Screen screen(backend);
       ModellerState state = startState(screen);
       zoom(in, state, screen);
@@ -195,7 +186,7 @@ TEST(Zoom, AnswerReadingAsZeroChangesAndPrintsNothing) {
 // The changed window reaches the screen: after zooming in by 2 the point (0.45, 0)
 // lies near the right edge of the drawing area.
 TEST(Zoom, AppliesTheNewWindow) {
-  MemoryBackend backend(typed(""));
+  MemoryBackend backend(typedAnswers({""}));
   Screen screen(backend);
   ModellerState state = startState(screen);
   zoomIn(state, screen);
