@@ -193,9 +193,48 @@ std::unique_ptr<aiMesh> meshOf(const SceneMesh& part, const std::vector<Point3>&
   return mesh;
 }
 
+// The mesh as a triangle soup, each corner with its triangle's normal: the
+// form of a format whose normals are face normals (STL), which would
+// otherwise get the mean of the corners' vertex normals.
+std::unique_ptr<aiMesh> soupOf(const SceneMesh& part, const std::vector<Point3>& positions,
+                               const std::vector<std::uint32_t>& triangles) {
+  auto mesh = std::make_unique<aiMesh>();
+  mesh->mName = aiString(part.name);
+  mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+  mesh->mMaterialIndex = part.materialIndex;
+  const std::size_t corners = std::size_t{3} * part.triangleCount;
+  mesh->mNumVertices = static_cast<unsigned>(corners);
+  mesh->mVertices = new aiVector3D[corners];
+  mesh->mNormals = new aiVector3D[corners];
+  mesh->mNumFaces = part.triangleCount;
+  mesh->mFaces = new aiFace[part.triangleCount];
+  for (std::uint32_t t = 0; t < part.triangleCount; ++t) {
+    const std::size_t first = 3 * (std::size_t{part.firstTriangle} + t);
+    const Point3 corner[3] = {positions[triangles[first]], positions[triangles[first + 1]],
+                              positions[triangles[first + 2]]};
+    aiVector3D normal = normalOf(corner[0], corner[1], corner[2]);
+    const float length = normal.Length();
+    normal = length > 0.0F && std::isfinite(length) ? normal / length : aiVector3D(0, 0, 1);
+    aiFace& face = mesh->mFaces[t];
+    face.mNumIndices = 3;
+    face.mIndices = new unsigned[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::size_t v = 3 * std::size_t{t} + c;
+      mesh->mVertices[v] = aiVector3D(corner[c].x, corner[c].y, corner[c].z);
+      mesh->mNormals[v] = normal;
+      face.mIndices[c] = static_cast<unsigned>(v);
+    }
+  }
+  return mesh;
+}
+
+// The scene to export (model coordinates); `faceNormals` for a format whose
+// normals belong to the triangles.
 std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<Point3>& positions,
-                                     const std::vector<std::uint32_t>& triangles) {
-  const std::vector<aiVector3D> normals = vertexNormals(positions, triangles);
+                                     const std::vector<std::uint32_t>& triangles,
+                                     bool faceNormals) {
+  const std::vector<aiVector3D> normals =
+      faceNormals ? std::vector<aiVector3D>() : vertexNormals(positions, triangles);
   auto result = std::make_unique<aiScene>();
   result->mRootNode = new aiNode("root");
   result->mNumMaterials = static_cast<unsigned>(scene.materials.size());
@@ -208,7 +247,9 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
   result->mRootNode->mNumMeshes = result->mNumMeshes;
   result->mRootNode->mMeshes = new unsigned[scene.meshes.size()];
   for (std::size_t k = 0; k < scene.meshes.size(); ++k) {
-    result->mMeshes[k] = meshOf(scene.meshes[k], positions, normals, triangles).release();
+    result->mMeshes[k] = faceNormals
+                             ? soupOf(scene.meshes[k], positions, triangles).release()
+                             : meshOf(scene.meshes[k], positions, normals, triangles).release();
     result->mRootNode->mMeshes[k] = static_cast<unsigned>(k);
   }
   return result;
@@ -248,7 +289,9 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   std::vector<Point3> positions = worldMesh.positions;
   undoFit(written.fit, positions);
   if (!std::all_of(positions.begin(), positions.end(), isFinitePoint)) return "Overflow";
-  const std::unique_ptr<aiScene> exported = assimpScene(written, positions, worldMesh.triangles);
+  const bool faceNormals = std::string_view(format) == "stlb";
+  const std::unique_ptr<aiScene> exported =
+      assimpScene(written, positions, worldMesh.triangles, faceNormals);
 
   // The exporter writes into memory; nothing is on disk yet.
   FileBytes files;

@@ -12,6 +12,7 @@
 
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "meshio/model_import.h"
@@ -191,6 +192,25 @@ TEST(SaveModel, NormalsFollowTheEditedPositions) {
     EXPECT_EQ(n.x, 1.0F);
     EXPECT_EQ(n.y, 0.0F);
     EXPECT_EQ(n.z, 0.0F);
+  }
+}
+
+TEST(SaveModel, StlFacetsCarryTheirTrianglesNormals) {
+  const ScratchFolder folder;
+  FullMesh mesh;  // a corner of the unit cube: three faces on the axis planes, one slanted
+  mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  mesh.triangles = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+  ASSERT_EQ(saveModel("corner.stl", mesh, {}), "");
+  const std::string bytes = folder.read("corner.stl");
+  ASSERT_EQ(bytes.size(), 84U + 4U * 50U);
+  const float third = static_cast<float>(1.0 / std::sqrt(3.0));
+  const float expected[4][3] = {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {third, third, third}};
+  for (std::size_t t = 0; t < 4; ++t) {
+    float normal[3];
+    std::memcpy(normal, bytes.data() + 84 + 50 * t, sizeof(normal));
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(normal[axis], expected[t][axis], 1e-6F) << "facet " << t << " axis " << axis;
+    }
   }
 }
 
