@@ -87,10 +87,12 @@ std::vector<HostileCase> hostileCases() {
   return {
       // A mesh of any size up to 20 million vertices (240 MB) is kept whole:
       // 22 million vertex lines are refused once the 20 millionth is passed.
+      // The list of vertices grows by doubling (to 384 MB), and a sanitizer
+      // build holds freed blocks back for a while: at most 1 GB in all.
       refused(
           "150 MB of vertex lines: refused after 20 million vertices", "huge.raw",
           [] { writeRepeated("huge.raw", "1 2 3\r\n", 150 * megabyte); },
-          "huge.raw is too big: more than 20000000 vertices", 512),
+          "huge.raw is too big: more than 20000000 vertices", 1024),
       refused(
           "100 MB of NUL bytes (sparse): one item, then the end", "sparse.raw",
           [] {
