@@ -32,6 +32,15 @@ const std::string goodFile =
     "1 2 3 4 5 6 7 8 9\r\n"
     "-1 -2 -3 .5 .25 0 0 0 1\r\n";
 
+// Under AddressSanitizer the blocks a load frees (a growing vector's old
+// buffers) stay mapped in the allocator's quarantine, 256 MiB at the most by
+// default, and count in the peak: the bounds allow for it there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long quarantineMiB = 256;
+#else
+constexpr long quarantineMiB = 0;
+#endif
+
 // Peak resident memory of this process so far, in MiB.
 long peakMiB() {
   rusage usage{};
@@ -140,7 +149,8 @@ TEST(HostileFilesTest, EachGivesItsMessageAndTheProgramGoesOn) {
     hostile.make();
     const long peakBefore = peakMiB();
     Session session(load("good.raw") + load(hostile.name));
-    EXPECT_LT(peakMiB() - peakBefore, hostile.peakMiB) << "the file is not read whole into memory";
+    EXPECT_LT(peakMiB() - peakBefore, hostile.peakMiB + quarantineMiB)
+        << "the file is not read whole into memory";
     EXPECT_TRUE(session.inputEnded);
     EXPECT_FALSE(session.screen->programEnded());
     EXPECT_EQ(session.state.editMode, EditMode::None);
