@@ -43,6 +43,7 @@ class ModellerPage {
     this.context = this.canvas.getContext('2d', { alpha: false });
     this.image = this.context.createImageData(this.canvas.width, this.canvas.height);
     this.statusLine = document.getElementById('status');
+    this.bellLine = document.getElementById('bell');
     this.fileList = document.getElementById('files');
     this.note = document.getElementById('note');
 
@@ -113,6 +114,7 @@ class ModellerPage {
 
   bell() {
     this.beepCount += 1;
+    this.bellLine.textContent = `Beeps: ${this.beepCount}`;
     this.sound();
   }
 

@@ -160,6 +160,8 @@ describe('screen like ffd-replay', () => {
     ]);
     const beeps = await session.page.evaluate(() => window.ffdPage.beepCount);
     assert.ok(beeps >= 30, `the unbound keys beeped (${beeps} beeps)`);
+    const shown = await session.page.$eval('#bell', (element) => element.textContent);
+    assert.equal(shown, `Beeps: ${beeps}`, 'the page shows the beep count');
     await session.close();
   });
 });
