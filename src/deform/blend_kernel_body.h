@@ -19,16 +19,15 @@ constexpr int lanes = 8;
 constexpr int groups = 8;  // groups of lanes blended side by side
 using Doubles = __m512d;
 inline Doubles splat(double v) { return _mm512_set1_pd(v); }
-// Conversions written as vector conversions: GCC 12 warns about the
-// placeholder operand inside _mm512_cvtpd_ps and _mm512_cvtps_pd.
-inline Doubles widened(const float* p) {
-  return __builtin_convertvector(_mm256_loadu_ps(p), Doubles);
-}
+// Conversions through the zero-masking forms with every lane kept: GCC 12
+// warns about the placeholder operand inside _mm512_cvtpd_ps and
+// _mm512_cvtps_pd, and splits a vector conversion of eight floats in two.
+inline Doubles widened(const float* p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
 inline void storeNarrowed(Doubles v, float* p) {
-  _mm256_storeu_ps(p, __builtin_convertvector(v, __m256));
+  _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(0xFF, v));
 }
 inline Doubles roundedByConversion(Doubles v) {
-  return __builtin_convertvector(__builtin_convertvector(v, __m256), Doubles);
+  return _mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, v));
 }
 // a x b + c rounded once, where a x b is exact in double (two floats).
 inline Doubles exactProductPlus(Doubles a, Doubles b, Doubles c) {
@@ -333,19 +332,27 @@ void deformBatchWithKernel(const BlendNodes& nodes, const DeformBatch& batch) {
                                                                                      : 0);
       }
     }
-    // The formed triples, gathered to the front in order.
+    // The formed triples, gathered to the front in order (all of them, the
+    // common case, are there already).
     std::size_t formedCount = 0;
     for (std::size_t l = 0; l < count; ++l) {
       batch.state[first + l] = laneState[l];
-      s[formedCount] = s[l];
-      t[formedCount] = t[l];
-      u[formedCount] = u[l];
-      index[formedCount] = first + l;
       formedCount += laneState[l] == 2 ? 1 : 0;
+    }
+    const bool gathered = formedCount == count;
+    if (!gathered) {
+      formedCount = 0;
+      for (std::size_t l = 0; l < count; ++l) {
+        s[formedCount] = s[l];
+        t[formedCount] = t[l];
+        u[formedCount] = u[l];
+        index[formedCount] = first + l;
+        formedCount += laneState[l] == 2 ? 1 : 0;
+      }
     }
     blendBatchWithKernel(nodes, BlendBatch{s, t, u, x, y, z, formedCount});
     for (std::size_t m = 0; m < formedCount; ++m) {
-      Point3& out = batch.out[index[m]];
+      Point3& out = batch.out[gathered ? first + m : index[m]];
       out.x = static_cast<float>(static_cast<double>(x[m]) - cx);
       out.y = static_cast<float>(static_cast<double>(y[m]) - cy);
       out.z = static_cast<float>(static_cast<double>(z[m]) - cz);

@@ -40,7 +40,8 @@ struct BlendBatch {
 // box (centred on the origin, half-size halfSize). For each vertex `state`
 // receives 0 outside the box, 1 inside with a parameter that cannot be
 // formed, 2 inside and deformed, and for state 2 `out` receives the deformed
-// vertex less meshCentre. Kernel files only read and write Point3 fields
+// vertex less meshCentre (`out` may be `in`: every vertex is read before any
+// is written). Kernel files only read and write Point3 fields
 // (they construct none, so no Point3 code is compiled for a wide set).
 struct DeformBatch {
   const Point3* in;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "deform/blend_kernels.h"
 #include "geometry/point_transforms.h"
@@ -227,31 +228,37 @@ constexpr std::size_t batchSize = 512;
 
 // Deforms `vertices` in place as deformMesh deforms the live vertices, with
 // progress(i) for each element i inside the box, in increasing order, before
-// that element is moved. Returns how many were inside.
+// that element is moved (with no progress, the kernel moves them in place).
+// Returns how many were inside.
+constexpr struct NoProgress {
+} noProgress;
+
 template <class Progress>
 std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
                        DeformPath path, const Progress& progress) {
   if (vertices.empty()) return 0;
+  constexpr bool inPlace = std::is_same_v<Progress, NoProgress>;
   const Kernel kernel = kernelOf(path);
   const BlendNodes nodes = blendNodes(grid);
   const Point3 h = grid.frozenGridScale;
-  Point3 deformed[batchSize];
+  Point3 deformed[inPlace ? 1 : batchSize];
   unsigned char state[batchSize];
   std::size_t inside = 0;
   for (std::size_t first = 0; first < vertices.size(); first += batchSize) {
     const std::size_t count = std::min(batchSize, vertices.size() - first);
-    const DeformBatch batch{vertices.data() + first,
-                            deformed,
-                            state,
-                            count,
-                            {h.x, h.y, h.z},
-                            {meshCentre.x, meshCentre.y, meshCentre.z}};
+    const DeformBatch batch{
+        vertices.data() + first, inPlace ? vertices.data() + first : deformed, state, count,
+        {h.x, h.y, h.z},         {meshCentre.x, meshCentre.y, meshCentre.z}};
     kernel(nodes, KernelJob{nullptr, &batch});
     for (std::size_t l = 0; l < count; ++l) {
-      if (state[l] == 0) continue;
-      ++inside;
-      progress(first + l);
-      if (state[l] == 2) vertices[first + l] = deformed[l];
+      if constexpr (inPlace) {
+        inside += state[l] != 0 ? 1 : 0;
+      } else {
+        if (state[l] == 0) continue;
+        ++inside;
+        progress(first + l);
+        if (state[l] == 2) vertices[first + l] = deformed[l];
+      }
     }
   }
   return inside;
@@ -370,7 +377,7 @@ void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int
 std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
                            DeformPath path) {
   return forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
-    return deformSpan(grid, meshCentre, vertices.subspan(first, count), path, [](std::size_t) {});
+    return deformSpan(grid, meshCentre, vertices.subspan(first, count), path, noProgress);
   });
 }
 
