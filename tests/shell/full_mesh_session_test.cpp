@@ -14,6 +14,8 @@
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
 #include "geometry/object_transform.h"
+#include "meshio/model_import.h"
+#include "meshio/model_save.h"
 #include "meshio/raw_format.h"
 #include "session_support.h"
 #include "shell/raw_commands.h"
@@ -54,16 +56,17 @@ void expectProxyAgrees(const ModellerState& state) {
 }
 
 // Runs `step` on the array form of the mesh code over all of `vertices`,
-// 4998 at a time (a whole number of triangles each time).
+// 4998 at a time; a last piece that is no whole number of triangles is padded
+// with zeros, which are not copied back.
 template <class Step>
 void overArrayChunks(std::vector<Point3>& vertices, Step step) {
   auto mesh = std::make_unique<Mesh>();
   for (std::size_t first = 0; first < vertices.size(); first += maxFileVertices) {
     const std::size_t count =
         std::min(vertices.size() - first, static_cast<std::size_t>(maxFileVertices));
-    ASSERT_EQ(count % 3, 0U);
+    mesh->fill(Point3{});
     std::copy_n(vertices.begin() + static_cast<long>(first), count, mesh->begin() + 1);
-    step(*mesh, static_cast<std::int16_t>(count / 3));
+    step(*mesh, static_cast<std::int16_t>((count + 2) / 3));
     std::copy_n(mesh->begin() + 1, count, vertices.begin() + static_cast<long>(first));
   }
 }
@@ -85,57 +88,98 @@ void referenceDeformation(std::vector<Point3>& vertices, const ControlGrid& grid
   });
 }
 
+// Object, node and patch edits and two F after the load of `name`, then the
+// RAW save "out.raw".
+std::string editingSession(const std::string& name) {
+  return "l" + name +
+         "\r"
+         "WA\r1.5\rf"                            // grid scale 1.5, frozen
+         "ORY\r30\rTX\r0.1\rSZ\r1.2\r"           // object: rotate, translate, scale
+         "N1\r2\r1\rTX\r0.3\rRZ\r15\rSY\r0.8\r"  // node (col 1, row 2, patch 1)
+         "P2\rSY\r1.3\rTZ\r-0.2\r"               // patch 2
+         "F"
+         "N0\r3\r3\rTY\r0.25\r"  // node (col 3, row 3, patch 0)
+         "ORX\r-20\r"
+         "F"
+         "sout.raw\r";
+}
+
+// The same session through the reference, vertex by vertex, on `vertices`
+// (world coordinates as loaded) around `centre`; returns the grid it ends with.
+ControlGrid referenceSession(std::vector<Point3>& vertices, Point3 centre) {
+  ControlGrid grid{};
+  grid.gridScale = {1, 1, 1};
+  grid.frozenGridScale = {1, 1, 1};
+  buildGrid(grid, centre);
+  EXPECT_TRUE(scaleWholeGrid(grid, "A", 1.5F, centre));
+  freezeGrid(grid);
+  referenceObjectEdit(vertices, &ObjectTransform::rotation, 'Y', 30.0F);
+  referenceObjectEdit(vertices, &ObjectTransform::translation, 'X', 0.1F);
+  referenceObjectEdit(vertices, &ObjectTransform::scale, 'Z', 1.2F);
+  translateNode(grid, 1, 2, 1, 'X', 0.3F);
+  rotateNode(grid, 1, 2, 1, 'Z', 15.0F);
+  scaleNode(grid, 1, 2, 1, 'Y', 0.8);
+  scalePatch(grid, 2, 'Y', 1.3F);
+  translatePatch(grid, 2, 'Z', -0.2F);
+  referenceDeformation(vertices, grid, centre);
+  translateNode(grid, 3, 3, 0, 'Y', 0.25F);
+  referenceObjectEdit(vertices, &ObjectTransform::rotation, 'X', -20.0F);
+  referenceDeformation(vertices, grid, centre);
+  return grid;
+}
+
+void expectSameGrid(const ControlGrid& actual, const ControlGrid& expected) {
+  for (std::size_t n = 0; n < actual.nodes.size(); ++n) {
+    EXPECT_TRUE(sameBits(actual.nodes[n], expected.nodes[n])) << "node " << n;
+  }
+}
+
 TEST(FullMeshSession, SavedMeshAndProxyAgreeWithTheReferenceAfterEditsAndTwoDeformations) {
   ScratchFolder folder;
   const std::string text = bigRawText();
   folder.write("big.raw", text);
-  std::string script = load("big.raw");
-  script += scaleGrid('A', "1.5") + freeze();  // grid scale 1.5, frozen
-  script += selectObject() + rotate('Y', "30") + translate('X', "0.1") + scale('Z', "1.2");
-  // Node (col 1, row 2, patch 1), then patch 2.
-  script += selectNode(1, 2, 1) + translate('X', "0.3") + rotate('Z', "15") + scale('Y', "0.8");
-  script += selectPatch(2) + scale('Y', "1.3") + translate('Z', "-0.2");
-  script += deform();
-  script += selectNode(0, 3, 3) + translate('Y', "0.25");  // node (col 3, row 3, patch 0)
-  script += selectObject() + rotate('X', "-20");
-  script += deform() + save("out.raw");
-  const Session session(script);
+  const Session session(editingSession("big.raw"));
   const ModellerState& state = session.state;
 
   RawVerticesRead read = readText(text);
   ASSERT_EQ(read.failure, RawReadFailure::None);
   std::vector<Point3> expected = std::move(read.vertices);
   ASSERT_EQ(expected.size(), 300'000U);
-  ControlGrid grid{};
-  grid.gridScale = {1, 1, 1};
-  grid.frozenGridScale = {1, 1, 1};
-  buildGrid(grid, read.centre);
-  ASSERT_TRUE(scaleWholeGrid(grid, "A", 1.5F, read.centre));
-  freezeGrid(grid);
-  referenceObjectEdit(expected, &ObjectTransform::rotation, 'Y', 30.0F);
-  referenceObjectEdit(expected, &ObjectTransform::translation, 'X', 0.1F);
-  referenceObjectEdit(expected, &ObjectTransform::scale, 'Z', 1.2F);
-  translateNode(grid, 1, 2, 1, 'X', 0.3F);
-  rotateNode(grid, 1, 2, 1, 'Z', 15.0F);
-  scaleNode(grid, 1, 2, 1, 'Y', 0.8);
-  scalePatch(grid, 2, 'Y', 1.3F);
-  translatePatch(grid, 2, 'Z', -0.2F);
-  referenceDeformation(expected, grid, read.centre);
-  translateNode(grid, 3, 3, 0, 'Y', 0.25F);
-  referenceObjectEdit(expected, &ObjectTransform::rotation, 'X', -20.0F);
-  referenceDeformation(expected, grid, read.centre);
+  const ControlGrid grid = referenceSession(expected, read.centre);
 
   EXPECT_EQ(state.meshCentre, read.centre);
-  for (int n = 0; n < 125; ++n) {
-    EXPECT_TRUE(sameBits(state.grid.nodes[static_cast<std::size_t>(n)],
-                         grid.nodes[static_cast<std::size_t>(n)]))
-        << "node " << n;
-  }
+  expectSameGrid(state.grid, grid);
   EXPECT_TRUE(sameBits(state.fullMesh.full.positions, expected));
   EXPECT_TRUE(folder.read("out.raw") == rawTrianglesText(expected)) << "out.raw differs";
   expectProxyAgrees(state);
   // The deformation moved the mesh: the reference is no copy of the file.
   EXPECT_FALSE(sameBits(expected, readText(text).vertices));
+}
+
+// The same for a model of shared vertices (a GLB of 100 000 triangles, fitted
+// into the box on import): every vertex once, the RAW save corner by corner.
+TEST(FullMeshSession, ModelAgreesWithTheReferenceToo) {
+  if (!isModelFileName("torus.glb")) GTEST_SKIP() << "built without the mesh formats";
+  ScratchFolder folder;
+  FullMesh torus = generatedTorus(250, 200);
+  for (Point3& p : torus.positions) p = {3 * p.x + 7, 3 * p.y, 3 * p.z - 2};  // not in the box
+  ASSERT_EQ(saveModel("torus.glb", torus, ModelScene{}), "");
+  const Session session(editingSession("torus.glb"));
+  const ModellerState& state = session.state;
+
+  ModelImport imported = importModel("torus.glb");
+  ASSERT_EQ(imported.failure, "");
+  std::vector<Point3> expected = std::move(imported.mesh.positions);
+  const Point3 centre = boundingBoxCentre(expected);
+  const ControlGrid grid = referenceSession(expected, centre);
+
+  EXPECT_EQ(state.meshCentre, centre);
+  expectSameGrid(state.grid, grid);
+  EXPECT_TRUE(sameBits(state.fullMesh.full.positions, expected));
+  std::vector<Point3> corners;
+  for (std::uint32_t index : imported.mesh.triangles) corners.push_back(expected[index]);
+  EXPECT_TRUE(folder.read("out.raw") == rawTrianglesText(corners)) << "out.raw differs";
+  expectProxyAgrees(state);
 }
 
 TEST(FullMeshSession, LoadShowsTheProxyCountAndWhatIsShown) {
