@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportBadFile, testing::ValuesIn(badFiles), Labe
 
 TEST(ImportModel, SparseGigabyteFileFailsInBoundedTime) {
   const ScratchFolder folder;
-  for (const char* name : {"sparse.obj", "sparse.stl", "sparse.glb"}) {
+  for (const char* name : {"sparse.obj", "sparse.stl", "sparse.glb", "sparse.ply", "sparse.dae"}) {
     const std::string path = (folder.path() / name).string();
     writeBytes(path, "");
     ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
