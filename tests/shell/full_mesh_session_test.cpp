@@ -240,6 +240,23 @@ TEST(FullMeshSession, FailuresChangeNothing) {
   }
 }
 
+// 5000 vertices: 1667 triangles, the last with a zero third corner as in the
+// array; the centre is that of the vertices in the file.
+TEST(FullMeshSession, LastTriangleIsCompletedWithZeroCornersAsInTheArray) {
+  ScratchFolder folder;
+  std::string text;
+  for (int k = 1; k <= 5000; ++k) text += std::to_string(k) + " 1 2\r\n";
+  folder.write("odd.raw", text);
+  const Session session("lodd.raw\rOTY\r1\r");
+  const FullMeshState& held = session.state.fullMesh;
+  ASSERT_TRUE(held.inUse());
+  ASSERT_EQ(held.full.positions.size(), 5001U);
+  EXPECT_EQ(held.full.positions[4999], (Point3{5000, 2, 2}));
+  EXPECT_EQ(held.full.positions[5000], (Point3{0, 1, 0}));  // the zero corner, moved by T
+  EXPECT_EQ(session.state.meshCentre, (Point3{2500.5F, 1, 2}));
+  expectProxyAgrees(session.state);
+}
+
 TEST(FullMeshSession, SmallLoadAfterABigOneUsesTheArrayAgain) {
   ScratchFolder folder;
   folder.write("big.raw", bigRawText());
