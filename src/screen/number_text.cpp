@@ -279,8 +279,6 @@ constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int quickPowerLimit = 22;
 
-// 10^0 .. 10^7 as integers.
-constexpr std::uint64_t decimalScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 constexpr std::uint64_t quickDigitLimit = 100000000000000;  // 10^14: digits below 10^15 < 2^53
 constexpr int quickExponentLimit = 10000;
 
@@ -379,44 +377,46 @@ std::uint64_t digitRunValue(std::uint64_t word, int count) {
   return (v & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
 }
 
+bool isDigitCode(char c) { return digitValue(c) <= 9; }
+
 }  // namespace
 
 // Written to run without branches on the forms of a number (sign or none,
-// point or none, exponent or none), which vary from item to item.
+// point or none, exponent or none), which vary from item to item: the whole
+// and fraction digits come from one word of 8 characters (the point taken out),
+// and an exponent in the writer's form (a letter, a sign and two digits) from
+// the 4 characters after them; any other exponent is left to numberValue.
 bool quickPlainNumber(const char* text, double& value, const char*& stop) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const char* p = text;
   const bool negative = *p == '-';
   p += static_cast<int>(negative || *p == '+');
-  std::uint64_t word = load8(p);
+  const std::uint64_t word = load8(p);
   const int wholeDigits = digitRun(word);
   if (wholeDigits == 8) return false;
-  std::uint64_t digits = digitRunValue(word, wholeDigits);
-  p += wholeDigits;
+  const bool point = ((word >> (8 * wholeDigits)) & 0xFF) == '.';
+  const int fractionDigits = point ? digitRun((word >> 8) >> (8 * wholeDigits)) : 0;
+  // A fraction that fills the word may go on past it.
+  if (point && wholeDigits + 1 + fractionDigits == 8 && isDigitCode(p[8])) return false;
+  const std::uint64_t below = (std::uint64_t{1} << (8 * wholeDigits)) - 1;
+  const std::uint64_t joined = point ? (word & below) | ((word >> 8) & ~below) : word;
+  const int count = wholeDigits + fractionDigits;  // at most 7
+  const std::uint64_t digits = digitRunValue(joined, count);
+  p += count + static_cast<int>(point);
 
-  const bool point = *p == '.';
-  p += static_cast<int>(point);
-  word = load8(p);
-  const int fractionDigits = point ? digitRun(word) : 0;
-  if (fractionDigits == 8) return false;
-  digits = digits * decimalScales[fractionDigits] + digitRunValue(word, fractionDigits);
-  p += fractionDigits;
+  const char letter = static_cast<char>(p[0] | 0x20);  // E and D in either case
+  const bool exponentMark = count > 0 && (letter == 'e' || letter == 'd');
+  const bool writtenForm = exponentMark && (p[1] == '+' || p[1] == '-') && isDigitCode(p[2]) &&
+                           isDigitCode(p[3]) && !isDigitCode(p[4]);
+  if (exponentMark && !writtenForm) return false;
+  const int twoDigits = static_cast<int>(digitValue(p[2]) * 10 + digitValue(p[3]));
+  const int exponent = writtenForm ? (p[1] == '-' ? -twoDigits : twoDigits) : 0;
+  p += writtenForm ? 4 : 0;
 
-  const char letter = static_cast<char>(*p | 0x20);  // E and D in either case
-  const bool exponentMark = wholeDigits + fractionDigits > 0 && (letter == 'e' || letter == 'd');
-  p += static_cast<int>(exponentMark);
-  const bool exponentNegative = exponentMark && *p == '-';
-  p += static_cast<int>(exponentNegative || (exponentMark && *p == '+'));
-  word = load8(p);
-  const int exponentDigits = exponentMark ? digitRun(word) : 0;
-  if (exponentDigits > 4) return false;
-  const auto exponent = static_cast<int>(digitRunValue(word, exponentDigits));
-  p += exponentDigits;
-
-  const int power = (exponentNegative ? -exponent : exponent) - fractionDigits;
+  const int power = exponent - fractionDigits;
   if (digits != 0 && (power > quickPowerLimit || power < -quickPowerLimit)) return false;
   const int clamped = std::clamp(power, -quickPowerLimit, quickPowerLimit);
-  const auto whole = static_cast<double>(digits);  // below 10^14: exact
+  const auto whole = static_cast<double>(digits);  // below 10^7: exact
   const double scaled = whole * exactPowersOfTen[std::max(clamped, 0)];
   const double divided = whole / exactPowersOfTen[std::max(-clamped, 0)];
   const double magnitude = clamped >= 0 ? scaled : divided;

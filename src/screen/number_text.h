@@ -42,8 +42,8 @@ NumberRead numberValue(std::string_view text);
 
 // The quick reading of a short plain number standing at `text` in a buffer
 // that may be read up to text + quickNumberReach (it reads 8 characters at a
-// time): an optional sign, at most 7 digits, optionally a point and at most 7
-// digits, optionally an exponent letter, sign and at most 4 digits. Sets
+// time): an optional sign, at most 7 digits in all with or without a point,
+// optionally an exponent letter, a sign and two digits. Sets
 // `value` and `stop` (where the number ends) when the number is that short;
 // `value` is then numberValue's value of any text that begins with the
 // characters up to `stop` and continues with none of blank, tab, CR and LF.
