@@ -18,6 +18,10 @@ const namedKeys = {
 // Keys waiting beyond this many are dropped, like a full keyboard buffer.
 const keyQueueLimit = 1024;
 
+// Names of added files are shorter than this many UTF-8 bytes (the program's
+// limit for the name of a dropped file).
+const fileNameLimit = 1024;
+
 // The bell: a square wave of this pitch (Hz), length (s) and loudness (0..1).
 const bellFrequency = 800;
 const bellSeconds = 0.1;
@@ -48,7 +52,8 @@ class ModellerPage {
     this.note = document.getElementById('note');
 
     this.keys = [];          // program key names or characters, oldest first
-    this.files = [];         // {name, bytes} waiting to be written into the working folder
+    this.files = [];         // {name, bytes, open} waiting to be written into the working folder
+    this.dropped = [];       // names of dropped files written there, for the program to open
     this.wakeUp = null;      // resumes the program while it waits for input
     this.fs = null;          // the program's file system, once it has started
     this.folder = '';        // the working folder's path
@@ -93,6 +98,10 @@ class ModellerPage {
 
   takeKey() { return this.keys.length > 0 ? this.keys.shift() : ''; }
 
+  hasDroppedFile() { return this.dropped.length > 0; }
+
+  takeDroppedFile() { return this.dropped.length > 0 ? this.dropped.shift() : ''; }
+
   storeFiles() {
     if (this.files.length === 0) return;
     for (const file of this.files.splice(0)) {
@@ -100,6 +109,7 @@ class ModellerPage {
       try {
         this.fs.writeFile(path, file.bytes);
         this.known.set(file.name, this.signature(path));
+        if (file.open) this.dropped.push(file.name);
       } catch (error) {
         this.showNote(`${file.name} could not be added (${error.message || error}).`);
       }
@@ -145,12 +155,18 @@ class ModellerPage {
     this.resume();
   }
 
-  async addFiles(fileList) {
+  // Queues files for the working folder; `open`: the program opens each
+  // (files dropped on the page), as a window opens the files dropped on it.
+  async addFiles(fileList, open) {
     for (const file of Array.from(fileList)) {
       const name = file.name;
       if (name === '' || name === '.' || name === '..' || name.includes('/')) continue;
+      if (new TextEncoder().encode(name).length >= fileNameLimit) {
+        this.showNote(`${name.slice(0, 40)}... has too long a name.`);
+        continue;
+      }
       try {
-        this.files.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
+        this.files.push({ name, bytes: new Uint8Array(await file.arrayBuffer()), open });
       } catch (error) {
         this.showNote(`${name} could not be read (a folder?).`);
       }
@@ -192,7 +208,8 @@ class ModellerPage {
   // for it, or when the program has ended.
   isIdle() {
     if (this.programEnded) return true;
-    return this.waiting && this.keys.length === 0 && this.files.length === 0;
+    return this.waiting && this.keys.length === 0 && this.files.length === 0 &&
+      this.dropped.length === 0;
   }
 
   // --- helpers --------------------------------------------------------------
@@ -318,7 +335,7 @@ function startModellerPage(createModeller) {
   window.addEventListener('keydown', (event) => page.onKeyDown(event));
   const upload = document.getElementById('upload');
   upload.addEventListener('change', async () => {
-    await page.addFiles(upload.files);
+    await page.addFiles(upload.files, false);
     upload.value = '';
     canvas.focus();
   });
@@ -333,7 +350,7 @@ function startModellerPage(createModeller) {
   document.addEventListener('drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('dragging');
-    page.addFiles(event.dataTransfer.files);
+    page.addFiles(event.dataTransfer.files, true);
   });
   window.addEventListener('beforeunload', (event) => {
     if (!page.hasUnsavedWork()) return;

@@ -25,6 +25,10 @@ constexpr double progressInterval = 16.0;
 // The longest key name the page sends ("Backspace").
 constexpr int keyNameLimit = 32;
 
+// The longest name of a dropped file, in UTF-8 bytes with the terminator
+// (the page drops no file whose name is longer).
+constexpr int fileNameLimit = 1024;
+
 // The in-memory working folder: uploads land here, and a save writes here.
 constexpr const char* workingFolder = "/work";
 
@@ -43,6 +47,12 @@ EM_JS(int, ffdPageTakeKey, (char* name, int capacity), {
 });
 EM_JS(int, ffdPageHasKey, (void), {
   return Module.page.hasKey() ? 1 : 0;
+});
+EM_JS(int, ffdPageTakeDroppedFile, (char* name, int capacity), {
+  return stringToUTF8(Module.page.takeDroppedFile(), name, capacity);
+});
+EM_JS(int, ffdPageHasDroppedFile, (void), {
+  return Module.page.hasDroppedFile() ? 1 : 0;
 });
 EM_JS(void, ffdPageStoreFiles, (void), {
   Module.page.storeFiles();
@@ -80,7 +90,7 @@ class WebBackend final : public Backend {
 
   bool waitForKey() override {
     ffdPageStoreFiles();
-    while (ffdPageHasKey() == 0) {
+    while (ffdPageHasKey() == 0 && ffdPageHasDroppedFile() == 0) {
       ffdPageWait();
       ffdPageStoreFiles();
     }
@@ -90,6 +100,14 @@ class WebBackend final : public Backend {
   void bell() override { ffdPageBell(); }
 
   bool takeCloseRequest() override { return false; }  // a tab closes without asking the program
+
+  // A file dropped on the page, by its name in the working folder, once it
+  // has been written there.
+  std::string takeDroppedFile() override {
+    std::array<char, fileNameLimit> name{};
+    const int length = ffdPageTakeDroppedFile(name.data(), fileNameLimit);
+    return std::string(name.data(), static_cast<std::size_t>(length));
+  }
 
  private:
   // Draws the frame on the canvas; `duringWork` while a command runs.

@@ -2,8 +2,9 @@
 // queued by the page, a wait for a key that suspends the program (Asyncify)
 // and returns to the browser until the page has a key, the bell as the page's
 // tone and beep counter, and an in-memory working folder into which the page
-// writes the files the user adds. Only this backend's source file sees
-// Emscripten; the page's side is web/page.js.
+// writes the files the user adds; a file dropped on the page is also handed
+// to the program as a dropped file, as a window does. Only this backend's
+// source file sees Emscripten; the page's side is web/page.js.
 #pragma once
 
 #include <memory>

@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   ballMesh, canvasPixels, checkReplayProgram, closeAllPages, differences, download, launchBrowser, openPage,
-  replay, smallMesh, typeKeys, uploadFiles, waitIdle, writeSphereMesh,
+  height, replay, smallMesh, typeKeys, uploadFiles, waitIdle, width, writeSphereMesh,
 } from './support.mjs';
 
 let chromium;
@@ -25,6 +25,21 @@ after(async () => {
   await closeAllPages();
   await chromium?.close();
 });
+
+// The top of text row 27: the load prompt's question and its messages stand
+// in rows 27 to 30.
+const promptRowsTop = 26 * 16;
+
+// Drops files on the page as a drag from the desktop does.
+async function dropFiles(page, files) {
+  const contents = files.map((file) => [basename(file), readFileSync(file, 'latin1')]);
+  await page.evaluate((items) => {
+    const transfer = new DataTransfer();
+    for (const [name, content] of items) transfer.items.add(new File([content], name));
+    document.body.dispatchEvent(new DragEvent('drop',
+      { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, contents);
+}
 
 // One page and the keys typed into it so far; `check` compares the page with
 // ffd-replay run on the same keys and files.
@@ -47,20 +62,23 @@ class Session {
     await typeKeys(this.page, keys);
   }
 
-  // The screen's differences from ffd-replay's and both beep counts.
-  async compare() {
+  // The screen's differences from ffd-replay's (in the rows above `rows`
+  // pixels down, the whole screen by default) and both beep counts.
+  async compare(rows = height) {
     const native = replay(this.keys, this.files);
     try {
       const web = await canvasPixels(this.page);
       const beeps = await this.page.evaluate(() => window.ffdPage.beepCount);
-      return { diff: differences(web, native.pixels), beeps, nativeBeeps: native.beeps, native };
+      const diff = differences(web.subarray(0, rows * width * 4),
+        native.pixels.subarray(0, rows * width * 4));
+      return { diff, beeps, nativeBeeps: native.beeps, native };
     } finally {
       native.cleanUp();
     }
   }
 
-  async check(label) {
-    const { diff, beeps, nativeBeeps } = await this.compare();
+  async check(label, rows = height) {
+    const { diff, beeps, nativeBeeps } = await this.compare(rows);
     assert.equal(diff.count, 0,
       `${label}: ${diff.count} pixels differ from ffd-replay's, first ${diff.first.join('; ')}`);
     assert.equal(beeps, nativeBeeps, `${label}: beeps on the page and in ffd-replay`);
@@ -245,19 +263,24 @@ describe('files', () => {
     await session.close();
   });
 
-  test('a file dropped on the page is added to the working folder', async () => {
+  test('a file dropped on the page is added to the working folder and loaded', async () => {
     const session = await Session.open();
-    const text = readFileSync(smallMesh, 'latin1');
-    await session.page.evaluate((content, name) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([content], name));
-      document.body.dispatchEvent(new DragEvent('drop',
-        { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, text, basename(smallMesh));
-    await session.page.waitForSelector(`#files button[data-file="${basename(smallMesh)}"]`);
+    const name = basename(smallMesh);
+    await dropFiles(session.page, [smallMesh]);
+    await session.page.waitForSelector(`#files button[data-file="${name}"]`);
+    await waitIdle(session.page);
+    // Loaded as by the load prompt: the screen is ffd-replay's after "l NAME"
+    // above the prompt rows, where the load prompt's question stands.
     session.files = [smallMesh];
-    await session.type(`l${basename(smallMesh)}\n`);
-    await session.check('the dropped mesh loaded');
+    session.keys = `l${name}\n`;
+    const { diff } = await session.compare(promptRowsTop);
+    assert.equal(diff.count, 0, `above the prompt rows: ${diff.first.join('; ')}`);
+    // Dropped again while a prompt waits: written into the folder, not loaded.
+    await session.type('i');
+    await dropFiles(session.page, [ballMesh]);
+    await session.page.waitForSelector(`#files button[data-file="${basename(ballMesh)}"]`);
+    await session.type('3\n');
+    await session.check('the drop during the prompt changed nothing but the folder', promptRowsTop);
     await session.close();
   });
 

@@ -173,10 +173,10 @@ export function replay(keys, files = []) {
   };
 }
 
-// Pixels that differ between two RGBA pictures of the screen: their count and
-// the first few, as "x,y web #rrggbb native #rrggbb".
+// Pixels that differ between two RGBA pictures of the screen, or of its top
+// rows: their count and the first few, as "x,y web #rrggbb native #rrggbb".
 export function differences(web, native) {
-  if (web.length !== width * height * 4 || native.length !== width * height * 4) {
+  if (web.length !== native.length || web.length % (width * 4) !== 0) {
     return { count: -1, first: [`sizes ${web.length} and ${native.length}`] };
   }
   let count = 0;
