@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "support/point_checks.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -152,6 +154,16 @@ TEST_P(ImportBadFile, GivesItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportBadFile, testing::ValuesIn(badFiles), LabelName());
+
+TEST(ImportModel, UnreadableModelIsPermissionDenied) {
+  const ScratchFolder folder;
+  std::filesystem::copy_file(fixture("pyramid.stl"), folder.path() / "secret.stl");
+  ::chmod("secret.stl", 0);
+  EXPECT_TRUE(passesAsUnprivilegedUser([] {
+    const ModelImport loaded = importModel("secret.stl");
+    return loaded.failure == "Permission denied" && loaded.mesh.positions.empty();
+  }));
+}
 
 TEST(ImportModel, SparseGigabyteFileFailsInBoundedTime) {
   const ScratchFolder folder;
