@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -45,11 +44,8 @@ void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
                      : kind == EditKind::Translate ? record.translation
                                                    : record.scale;
     axisComponent(target, axis) = amount32;
-    if (state.fullMesh.inUse()) {
-      applyObjectTransform(record, std::span<Point3>(state.fullMesh.full.positions));
-    } else {
-      applyObjectTransform(record, state.mesh, state.triangleCount);
-    }
+    // Every full-mesh vertex, or the array's live vertices (the Mesh form's arithmetic).
+    applyObjectTransform(record, editableVertices(state));
   }
   if (state.editMode == EditMode::Node) {
     const int col = state.selectedCol;
