@@ -27,17 +27,29 @@ const bellFrequency = 800;
 const bellSeconds = 0.1;
 const bellVolume = 0.08;
 
+// True when `key` is what the physical key `code` types without modifiers
+// on a US layout ("f" or "F" on KeyF, "2" on Digit2).
+function plainKeyOf(code, key) {
+  if (code.startsWith('Key')) return key.toUpperCase() === code.slice(3);
+  if (code.startsWith('Digit')) return key === code.slice(5);
+  return false;
+}
+
 // The program's key for a key-down event, or null when the page leaves the
 // event to the browser (shortcuts with Ctrl, Alt or Meta, keys of no meaning).
-// AltGr characters count as typed characters: AltGr reports either the
-// AltGraph state or, on some systems, Ctrl and Alt together.
+// AltGr characters count as typed characters: AltGr reports the AltGraph
+// state or, on some systems, Ctrl and Alt together; Alt alone (Option on a
+// Mac) types a character when it yields another one than the plain key.
 function programKey(event) {
-  const altGr = event.getModifierState('AltGraph') || (event.ctrlKey && event.altKey);
-  if ((event.ctrlKey || event.altKey || event.metaKey) && !altGr) return null;
   const key = event.key;
+  const altGr = event.getModifierState('AltGraph') || (event.ctrlKey && event.altKey);
+  const printable = key.length === 1 && key >= ' ' && key <= '~';
+  if (!altGr) {
+    if (event.ctrlKey || event.metaKey) return null;
+    if (event.altKey && !(printable && !plainKeyOf(event.code, key))) return null;
+  }
   if (Object.prototype.hasOwnProperty.call(namedKeys, key)) return namedKeys[key];
-  if (key.length === 1 && key >= ' ' && key <= '~') return key;
-  return null;
+  return printable ? key : null;
 }
 
 class ModellerPage {

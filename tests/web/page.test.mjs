@@ -220,7 +220,7 @@ describe('keyboard', () => {
     await session.close();
   });
 
-  test('AltGr characters reach the program, Ctrl shortcuts stay with the browser', async () => {
+  test('AltGr and Option characters reach the program, Ctrl and Alt shortcuts stay with the browser', async () => {
     const session = await Session.open();
     const keyboard = session.page.keyboard;
     await session.type('lx');
@@ -234,11 +234,12 @@ describe('keyboard', () => {
     await keyboard.press('q');
     await keyboard.up('Control');
     await keyboard.down('Alt');
-    await keyboard.press('y');  // Alt alone: the browser's menus
+    await keyboard.press('y');  // Alt with the plain key: the browser's menus
+    await keyboard.press('#');  // Alt giving another character (Option on a Mac)
     await keyboard.up('Alt');
     await waitIdle(session.page);
-    session.keys += '@\\';
-    await session.check('AltGr characters typed, Ctrl+q and Alt+y not');
+    session.keys += '@\\#';
+    await session.check('AltGr and Option characters typed, Ctrl+q and Alt+y not');
     await session.close();
   });
 });
@@ -288,6 +289,10 @@ describe('files', () => {
     const session = await Session.open();
     await session.type('lnofile.raw\n');
     await session.check('load of a missing file');
+    const native = replay(session.keys);
+    native.cleanUp();
+    const promptRow = native.text.split('\n')[27];
+    assert.match(promptRow, /^File not found /, 'the message the page shows too');
     await session.close();
   });
 });

@@ -154,18 +154,20 @@ export async function canvasPixels(page) {
 }
 
 // Runs ffd-replay on `keys` in a new folder holding copies of `files`; returns
-// the screen as RGBA bytes, the beep count, the folder (removed by cleanUp)
-// and the exit status.
+// the screen as RGBA bytes and as its text grid, the beep count, the folder
+// (removed by cleanUp) and the exit status.
 export function replay(keys, files = []) {
   const folder = mkdtempSync(join(tmpdir(), 'ffd-web-replay-'));
   for (const file of files) copyFileSync(file, join(folder, basename(file)));
   writeFileSync(join(folder, 'keys.txt'), keys);
-  const run = spawnSync(replayProgram, ['--keys', 'keys.txt', '--png', 'screen.png'],
+  const run = spawnSync(replayProgram,
+    ['--keys', 'keys.txt', '--png', 'screen.png', '--text', 'screen.txt'],
     { cwd: folder, encoding: 'utf8' });
   if (run.error) throw run.error;
   const png = PNG.sync.read(readFileSync(join(folder, 'screen.png')));
   return {
     pixels: png.data,
+    text: readFileSync(join(folder, 'screen.txt'), 'latin1'),
     beeps: run.stdout.split('\n').filter((line) => line === 'beep').length,
     status: run.status,
     folder,
