@@ -4,6 +4,7 @@
 // bernstein3 for each of the 64 weights. Items are vertices, so the rate reads as time per vertex.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -72,6 +73,29 @@ void BM_DeformMesh(benchmark::State& state, DeformPath path) {
   deformBenchmark(state, [path](const ControlGrid& grid, Mesh& mesh, const auto& progress) {
     deformMesh(grid, Point3{}, mesh, maxTriangles, progress, path);
   });
+}
+
+// The same 4998 vertices through deformVertices, which calls no progress
+// callback: the kernel's own cost, beside BM_DeformMesh's 4998 calls of the
+// progress function.
+void BM_DeformVertices(benchmark::State& state, DeformPath path) {
+  if (!deformPathAvailable(path)) {
+    state.SkipWithError("this processor or build lacks the kernel");
+    return;
+  }
+  const DeformScene scene = editedScene();
+  const std::vector<Point3> original(scene.mesh.begin() + 1,
+                                     scene.mesh.begin() + 1 + 3 * maxTriangles);
+  std::vector<Point3> vertices = original;
+  for (auto _ : state) {
+    std::copy(original.begin(), original.end(), vertices.begin());
+    benchmark::DoNotOptimize(deformVertices(scene.grid, Point3{}, vertices, path));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * maxTriangles);
+  state.counters["time_per_vertex"] =
+      benchmark::Counter(3.0 * maxTriangles, benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
 }
 
 void BM_DeformMeshStraightforward(benchmark::State& state) {
@@ -151,4 +175,6 @@ BENCHMARK_CAPTURE(BM_DeformMesh, AVX512, DeformPath::Avx512)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_DeformMesh, AVX2, DeformPath::Avx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DeformMesh, SSE2, DeformPath::Sse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DeformMesh, portable, DeformPath::Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeformVertices, AVX512, DeformPath::Avx512)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeformVertices, AVX2, DeformPath::Avx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeformMeshStraightforward)->Unit(benchmark::kMicrosecond);

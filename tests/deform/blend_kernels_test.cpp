@@ -117,6 +117,22 @@ std::string describe(float s, float t, float u) {
   return out.str();
 }
 
+// `count` triples of parameter().
+struct Triples {
+  std::vector<float> s;
+  std::vector<float> t;
+  std::vector<float> u;
+};
+Triples randomTriples(Random& random, std::size_t count) {
+  Triples out{std::vector<float>(count), std::vector<float>(count), std::vector<float>(count)};
+  for (std::size_t n = 0; n < count; ++n) {
+    out.s[n] = parameter(random);
+    out.t[n] = parameter(random);
+    out.u[n] = parameter(random);
+  }
+  return out;
+}
+
 class BlendKernelsOnNodeSet : public testing::TestWithParam<NodeSet> {};
 
 std::string nodeSetName(const testing::TestParamInfo<NodeSet>& info) { return info.param.name; }
@@ -132,14 +148,9 @@ TEST_P(BlendKernelsOnNodeSet, EveryKernelMatchesTheStraightforwardEvaluation) {
   constexpr int grids = 8;
   for (int g = 0; g < grids; ++g) {
     const ControlGrid grid = gridOf(GetParam(), random);
-    std::vector<float> s(triplesPerGrid);
-    std::vector<float> t(triplesPerGrid);
-    std::vector<float> u(triplesPerGrid);
+    const auto [s, t, u] = randomTriples(random, triplesPerGrid);
     std::vector<Point3> reference(triplesPerGrid);
     for (std::size_t n = 0; n < triplesPerGrid; ++n) {
-      s[n] = parameter(random);
-      t[n] = parameter(random);
-      u[n] = parameter(random);
       reference[n] = deformPointStraightforward(grid, s[n], t[n], u[n]);
     }
     for (const DeformPath path : everyPath) {
@@ -168,14 +179,7 @@ TEST_P(OnEachPath, DeformPointsMatchesDeformPointForAnyLength) {
   const ControlGrid grid = gridOf(nodeSets[0], random);
   for (const std::size_t length : {std::size_t{1}, std::size_t{3}, std::size_t{31}, std::size_t{33},
                                    std::size_t{257}, std::size_t{1000}}) {
-    std::vector<float> s(length);
-    std::vector<float> t(length);
-    std::vector<float> u(length);
-    for (std::size_t n = 0; n < length; ++n) {
-      s[n] = parameter(random);
-      t[n] = parameter(random);
-      u[n] = parameter(random);
-    }
+    const auto [s, t, u] = randomTriples(random, length);
     std::vector<Point3> out(length);
     deformPoints(grid, s, t, u, out, GetParam());
     for (std::size_t n = 0; n < length; ++n) {

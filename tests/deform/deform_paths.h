@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "deform/ffd.h"
@@ -19,17 +20,13 @@ class OnEachPath : public testing::TestWithParam<DeformPath> {
   }
 };
 
+// The kernel's name without its punctuation ("AVX-512" gives "AVX512").
 inline std::string pathName(const testing::TestParamInfo<DeformPath>& info) {
-  switch (info.param) {
-    case DeformPath::Sse2:
-      return "Sse2";
-    case DeformPath::Avx2:
-      return "Avx2";
-    case DeformPath::Avx512:
-      return "Avx512";
-    default:
-      return "Portable";
+  std::string name;
+  for (const char* c = deformPathName(info.param); *c != 0; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name += *c;
   }
+  return name;
 }
 
 inline constexpr DeformPath everyPath[] = {DeformPath::Portable, DeformPath::Sse2, DeformPath::Avx2,
