@@ -129,6 +129,9 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   Assimp::Importer importer;
   // Point and line meshes stay in the scene (removing them would leave it
   // empty, which Assimp reports as a failure) and are left out below.
+  // Node transforms are baked into the positions but meshes of one material
+  // are not joined: every mesh of the file keeps its name for the save.
+  importer.SetPropertyBool(AI_CONFIG_PP_PTV_KEEP_HIERARCHY, true);
   const aiScene* scene = importer.ReadFile(path, importSteps);
   if (scene == nullptr) return refusal(path, importer.GetErrorString());
 

@@ -242,15 +242,22 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
   for (std::size_t k = 0; k < scene.materials.size(); ++k) {
     result->mMaterials[k] = materialOf(scene.materials[k]).release();
   }
+  // One node a mesh, named as the mesh: glTF names its meshes after their
+  // nodes (all meshes of one node would become one glTF mesh).
   result->mNumMeshes = static_cast<unsigned>(scene.meshes.size());
   result->mMeshes = new aiMesh*[scene.meshes.size()];
-  result->mRootNode->mNumMeshes = result->mNumMeshes;
-  result->mRootNode->mMeshes = new unsigned[scene.meshes.size()];
+  aiNode* root = result->mRootNode;
+  root->mNumChildren = result->mNumMeshes;
+  root->mChildren = new aiNode*[scene.meshes.size()];
   for (std::size_t k = 0; k < scene.meshes.size(); ++k) {
     result->mMeshes[k] = faceNormals
                              ? soupOf(scene.meshes[k], positions, triangles).release()
                              : meshOf(scene.meshes[k], positions, normals, triangles).release();
-    result->mRootNode->mMeshes[k] = static_cast<unsigned>(k);
+    auto* node = new aiNode(scene.meshes[k].name);
+    node->mParent = root;
+    node->mNumMeshes = 1;
+    node->mMeshes = new unsigned[1]{static_cast<unsigned>(k)};
+    root->mChildren[k] = node;
   }
   return result;
 }

@@ -1,9 +1,10 @@
 // Saves through Assimp's exporter: every fixture loaded and saved without
 // edits, in every save format, loads back with the same triangles at the same
 // model coordinates within float rounding, and with its texture coordinates
-// and material names in OBJ and GLB; a RAW mesh (no scene) saves in every
-// format; normals follow the edited positions; a failed save changes nothing
-// on disk and leaves no temporary file.
+// and material names in OBJ and GLB, and with its meshes' names in OBJ, GLB
+// and glTF; a RAW mesh (no scene) saves in every format; normals follow the
+// edited positions; a failed save changes nothing on disk and leaves no
+// temporary file.
 #include "meshio/model_save.h"
 
 #include <assimp/postprocess.h>
@@ -149,6 +150,31 @@ TEST_P(SaveRoundTrip, SameTrianglesWithinFloatRounding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SaveRoundTrip, testing::ValuesIn(roundTrips()), LabelName());
+
+std::vector<std::string> meshNames(const ModelImport& loaded) {
+  std::vector<std::string> names;
+  for (const SceneMesh& part : loaded.scene.meshes) names.push_back(part.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class MeshNamesSave : public testing::TestWithParam<const char*> {};
+
+// Two objects of one material stay two meshes with their names.
+TEST_P(MeshNamesSave, EveryMeshKeepsItsName) {
+  const ModelImport original = importModel(fixtures + "/two_objects.obj");
+  ASSERT_EQ(original.failure, "");
+  EXPECT_EQ(meshNames(original), (std::vector<std::string>{"left", "right"}));
+  const ScratchFolder folder;
+  const std::string saved = std::string("named.") + GetParam();
+  ASSERT_EQ(saveModel(saved, original.mesh, original.scene), "");
+  const ModelImport again = importModel(saved);
+  ASSERT_EQ(again.failure, "");
+  EXPECT_EQ(meshNames(again), (std::vector<std::string>{"left", "right"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MeshNamesSave, testing::Values("obj", "glb", "gltf"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // A RAW mesh: two triangles as a soup, no scene, the identity fit.
 FullMesh rawSoup() {

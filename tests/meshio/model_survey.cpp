@@ -1,6 +1,7 @@
 // model-survey: imports each file named on the command line as the load
 // command would and prints one line a file, tab-separated:
-//   ok    NAME  triangles  vertices  meshes  materials  textured-meshes  seconds
+//   ok    NAME  triangles  vertices  meshes  materials  textured-meshes  seconds  fit
+// (fit: the model's bounding-box centre and largest half-extent)
 //   fail  NAME  message
 //   raw   NAME                (not a model name: the load would read RAW)
 // For trying the import on collections of models (scripts/try-models).
@@ -27,9 +28,11 @@ int main(int argc, char** argv) {
     }
     std::size_t textured = 0;
     for (const SceneMesh& part : loaded.scene.meshes) textured += part.texCoords.empty() ? 0 : 1;
-    std::printf("ok\t%s\t%zu\t%zu\t%zu\t%zu\t%zu\t%.3f\n", path.c_str(),
+    const ModelFit& fit = loaded.scene.fit;
+    std::printf("ok\t%s\t%zu\t%zu\t%zu\t%zu\t%zu\t%.3f\t%.9g %.9g %.9g %.9g\n", path.c_str(),
                 loaded.mesh.triangles.size() / 3, loaded.mesh.positions.size(),
-                loaded.scene.meshes.size(), loaded.scene.materials.size(), textured, seconds);
+                loaded.scene.meshes.size(), loaded.scene.materials.size(), textured, seconds,
+                fit.centreX, fit.centreY, fit.centreZ, fit.scale);
     std::fflush(stdout);
   }
   return 0;
