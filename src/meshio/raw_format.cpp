@@ -39,6 +39,10 @@ namespace {
 
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 
+// Characters left in a piece for an item to be read on local pointers: the
+// quick number reading's reach past the blanks before the item, and room.
+constexpr std::size_t plainItemReach = 64;
+
 // Characters that end an item: blanks, comma, line ends and the end-of-text
 // mark, all below 64, as one bit each of a mask.
 constexpr std::uint64_t itemEnds = (1ULL << ' ') | (1ULL << '\t') | (1ULL << ',') | (1ULL << '\r') |
@@ -98,7 +102,47 @@ void RawItemReader::skipSeparator() {
   }
 }
 
+bool RawItemReader::readPlainItem(RawItem& item) {
+  // Well inside the piece: the blanks, a short plain number, the rest of its
+  // item and the separator, on local pointers. Nothing is consumed unless the
+  // whole of it is read here.
+  const char* const end = chunk_.data() + chunk_.size();
+  const char* p = chunk_.data() + position_;
+  if (static_cast<std::size_t>(end - p) < plainItemReach) return false;
+  const char* const last = end - quickNumberReach;  // the quick reading may start up to here
+  while (isBlank(*p)) {
+    if (++p == last) return false;
+  }
+  if (endsItem(*p)) return false;  // an empty item or Ctrl-Z
+  double value = 0.0;
+  const char* stop = nullptr;
+  if (!quickPlainNumber(p, value, stop)) return false;
+  // The item holds no blank, tab, CR or LF: its number is what the quick
+  // reading found at its start, and the rest of it is ignored.
+  const char* const itemStart = p;
+  p = stop;
+  while (p != end && !endsItem(*p)) ++p;
+  if (p == end || static_cast<std::size_t>(p - itemStart) > maxKeptItemLength) return false;
+  while (p != end && isBlank(*p)) ++p;
+  if (p == end) return false;
+  if (*p == ',' || *p == '\n') {
+    ++p;
+  } else if (*p == '\r') {
+    if (++p == end) return false;  // its LF may begin the next piece
+    if (*p == '\n') ++p;
+  }
+  position_ = static_cast<std::size_t>(p - chunk_.data());
+  const FloatConversion number = toFloat(value);
+  item = number.overflow ? RawItem{0.0F, RawReadFailure::Overflow}
+                         : RawItem{number.value, RawReadFailure::None};
+  return true;
+}
+
 RawItem RawItemReader::readNumberItem() {
+  if (reading_ == RawItemReading::Fast) {
+    RawItem item;
+    if (readPlainItem(item)) return item;
+  }
   skipBlanks();
   if (peek() < 0) return {0.0F, RawReadFailure::PastEnd};
   if (reading_ == RawItemReading::Straightforward) return readCopiedItem();

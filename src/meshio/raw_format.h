@@ -93,6 +93,9 @@ class RawItemReader {
   void skipBlanks();
   void skipSeparator();      // blanks, then one comma or one line end
   RawItem readCopiedItem();  // the item copied out piece by piece
+  // The fast way for an item well inside the current piece; false (nothing
+  // read) where it does not apply.
+  bool readPlainItem(RawItem& item);
 
   CharSource& source_;
   RawItemReading reading_;

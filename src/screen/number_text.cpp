@@ -513,18 +513,6 @@ NumberRead numberValueStraightforward(std::string_view text) {
   return result;
 }
 
-FloatConversion toFloat(double value) {
-  // Doubles from here on round to infinity: FLT_MAX plus half its last place.
-  constexpr double infinityThreshold = 340282356779733661637539395458142568448.0;
-  FloatConversion result;
-  if (!std::isfinite(value) || std::fabs(value) >= infinityThreshold) {
-    result.overflow = true;
-    return result;
-  }
-  result.value = static_cast<float>(value);
-  return result;
-}
-
 IntegerConversion toInteger(double value) {
   IntegerConversion result;
   if (!std::isfinite(value)) {

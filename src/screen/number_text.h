@@ -5,6 +5,7 @@
 // read in linear time with a small, fixed amount of extra memory.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,7 +63,13 @@ struct FloatConversion {
   float value = 0.0F;
   bool overflow = false;
 };
-FloatConversion toFloat(double value);
+inline FloatConversion toFloat(double value) {
+  // Doubles from here on round to infinity: FLT_MAX plus half its last place.
+  constexpr double infinityThreshold = 340282356779733661637539395458142568448.0;
+  // Not finite or too large: the comparison is false for NaN, so it is negated.
+  if (!(std::fabs(value) < infinityThreshold)) return {0.0F, true};
+  return {static_cast<float>(value), false};
+}
 
 // The nearest integer, halfway cases to even; `overflow` outside -32768..32767
 // (value is then 0).
