@@ -121,7 +121,7 @@ class ModellerPage {
       try {
         this.fs.writeFile(path, file.bytes);
         this.known.set(file.name, this.signature(path));
-        if (file.open) this.dropped.push(file.name);
+        if (file.open && this.running) this.dropped.push(file.name);
       } catch (error) {
         this.showNote(`${file.name} could not be added (${error.message || error}).`);
       }

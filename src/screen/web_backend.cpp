@@ -34,7 +34,8 @@ constexpr const char* workingFolder = "/work";
 
 }  // namespace
 
-// The page's side of each call; every one returns at once except waitForKey.
+// The page's side of each call; every one returns at once except ffdPageWait,
+// which suspends the program until the page has a key or a file for it.
 // clang-format off
 EM_JS(void, ffdPageStart, (const char* folder), {
   Module.page.start(UTF8ToString(folder), FS);
