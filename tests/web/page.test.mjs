@@ -264,6 +264,28 @@ describe('files', () => {
     await session.close();
   });
 
+  test('a mesh of more triangles than are drawn deforms and saves the same bytes', async () => {
+    // 20160 triangles: kept whole beside a drawn proxy, which the web build
+    // samples (no meshoptimizer), so only the saved file is compared.
+    const mesh = writeSphereMesh(120, 84);
+    try {
+      const session = await Session.open([mesh]);
+      await session.type('lsphere.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\nFsbig.raw\n');
+      const saved = await download(chromium.browser, session.page, 'big.raw');
+      const native = replay(session.keys, session.files);
+      try {
+        const expected = readFileSync(join(native.folder, 'big.raw'));
+        assert.ok(expected.length > 20160 * 9 * 2, 'ffd-replay saved every triangle');
+        assert.ok(saved.equals(expected), 'the downloaded file is byte for byte what ffd-replay saved');
+      } finally {
+        native.cleanUp();
+      }
+      await session.close();
+    } finally {
+      rmSync(dirname(mesh), { recursive: true, force: true });
+    }
+  });
+
   test('a file dropped on the page is added to the working folder and loaded', async () => {
     const session = await Session.open();
     const name = basename(smallMesh);
