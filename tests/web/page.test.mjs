@@ -84,6 +84,20 @@ class Session {
     assert.equal(beeps, nativeBeeps, `${label}: beeps on the page and in ffd-replay`);
   }
 
+  // Downloads `name` from the page: the same bytes as ffd-replay saves under
+  // that name for the same keys, a file of more than `leastBytes` bytes.
+  async expectDownloadAsSaved(name, leastBytes) {
+    const saved = await download(chromium.browser, this.page, name);
+    const native = replay(this.keys, this.files);
+    try {
+      const expected = readFileSync(join(native.folder, name));
+      assert.ok(expected.length > leastBytes, `ffd-replay saved ${name} (${expected.length} bytes)`);
+      assert.ok(saved.equals(expected), `the downloaded ${name} is byte for byte what ffd-replay saved`);
+    } finally {
+      native.cleanUp();
+    }
+  }
+
   async close() {
     assert.deepEqual(this.opened.problems, [], 'no errors or warnings in the page');
     await this.opened.close();
@@ -249,15 +263,7 @@ describe('files', () => {
     const session = await Session.open([ballMesh]);
     await session.type('lball.raw\nWA\n1.3\nfN2\n2\n2\nTZ\n.4\nFsout.raw\n');
     await session.check('after the save');
-    const saved = await download(chromium.browser, session.page, 'out.raw');
-    const native = replay(session.keys, session.files);
-    try {
-      const expected = readFileSync(join(native.folder, 'out.raw'));
-      assert.ok(expected.length > 1000, 'ffd-replay saved the deformed mesh');
-      assert.ok(saved.equals(expected), 'the downloaded file is byte for byte what ffd-replay saved');
-    } finally {
-      native.cleanUp();
-    }
+    await session.expectDownloadAsSaved('out.raw', 1000);
     // The uploaded file downloads as it was uploaded.
     const uploaded = await download(chromium.browser, session.page, basename(ballMesh));
     assert.ok(uploaded.equals(readFileSync(ballMesh)));
@@ -271,15 +277,7 @@ describe('files', () => {
     try {
       const session = await Session.open([mesh]);
       await session.type('lsphere.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\nFsbig.raw\n');
-      const saved = await download(chromium.browser, session.page, 'big.raw');
-      const native = replay(session.keys, session.files);
-      try {
-        const expected = readFileSync(join(native.folder, 'big.raw'));
-        assert.ok(expected.length > 20160 * 9 * 2, 'ffd-replay saved every triangle');
-        assert.ok(saved.equals(expected), 'the downloaded file is byte for byte what ffd-replay saved');
-      } finally {
-        native.cleanUp();
-      }
+      await session.expectDownloadAsSaved('big.raw', 20160 * 9 * 2);
       await session.close();
     } finally {
       rmSync(dirname(mesh), { recursive: true, force: true });
