@@ -13,9 +13,10 @@
 namespace {
 
 // The structure is validated first: the later steps assert (and abort) on
-// some malformed scenes, such as a light that no node holds.
-constexpr unsigned importSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
-                                 aiProcess_PreTransformVertices | aiProcess_SortByPType;
+// some malformed scenes, such as a light that no node holds. The node
+// transforms are baked in afterwards (bakeNodeTransforms).
+constexpr unsigned importSteps =
+    aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType;
 
 std::string cutText(const aiString& text) {
   return std::string(text.C_Str(), std::min<std::size_t>(text.length, maxTransferText));
@@ -101,6 +102,30 @@ void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoo
   for (std::uint32_t& index : triangles) index = renumbered[first[index]];
 }
 
+// How many nodes of the tree under `node` hold each mesh (counts are added).
+void countMeshUses(const aiNode& node, std::vector<unsigned>& uses) {
+  for (unsigned k = 0; k < node.mNumMeshes; ++k) {
+    if (node.mMeshes[k] < uses.size()) ++uses[node.mMeshes[k]];
+  }
+  for (unsigned k = 0; k < node.mNumChildren; ++k) {
+    if (node.mChildren[k] != nullptr) countMeshUses(*node.mChildren[k], uses);
+  }
+}
+
+// Bakes the node transforms into the positions. When every mesh is held by
+// exactly one node, the meshes stay apart (each keeps its name for the save);
+// when a mesh is held by several nodes (instances) or none, Assimp's default
+// form is taken, which writes out every instance but joins the meshes of one
+// material. Returns the scene, or nullptr with the importer's error.
+const aiScene* bakeNodeTransforms(Assimp::Importer& importer, const aiScene& scene) {
+  std::vector<unsigned> uses(scene.mNumMeshes, 0);
+  if (scene.mRootNode != nullptr) countMeshUses(*scene.mRootNode, uses);
+  const bool eachMeshOnce =
+      std::all_of(uses.begin(), uses.end(), [](unsigned n) { return n == 1; });
+  importer.SetPropertyBool(AI_CONFIG_PP_PTV_KEEP_HIERARCHY, eachMeshOnce);
+  return importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
+}
+
 // True when a mesh of `scene` has a face of three or more corners.
 bool hasSurfaces(const aiScene& scene) {
   for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
@@ -129,10 +154,8 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   Assimp::Importer importer;
   // Point and line meshes stay in the scene (removing them would leave it
   // empty, which Assimp reports as a failure) and are left out below.
-  // Node transforms are baked into the positions but meshes of one material
-  // are not joined: every mesh of the file keeps its name for the save.
-  importer.SetPropertyBool(AI_CONFIG_PP_PTV_KEEP_HIERARCHY, true);
   const aiScene* scene = importer.ReadFile(path, importSteps);
+  if (scene != nullptr) scene = bakeNodeTransforms(importer, *scene);
   if (scene == nullptr) return refusal(path, importer.GetErrorString());
 
   // The meshes that keep triangles, and the sizes checked before any copy: the

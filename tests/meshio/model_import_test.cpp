@@ -1,5 +1,6 @@
 // Imports through the ffd-import child: the fixture models (OBJ with texture
-// coordinates and two materials, binary STL, PLY, GLB) arrive triangulated,
+// coordinates and two materials, binary STL, PLY, GLB, a glTF mesh held by
+// two nodes) arrive triangulated, node transforms baked in (every instance),
 // fitted into the world box, with their meshes, texture coordinates and
 // materials; bad files give their message; a child that crashes, hangs, runs
 // away with memory, floods its pipe, writes garbage or fails its exit gives
@@ -87,6 +88,9 @@ const FixtureCase fixtureCases[] = {
     {"PLY with a quad", "tetrahedron.ply", 5, 5, {5.0, 5.0, 4.0}, 5.0},
     {"GLB of two materials", "two_materials.glb", 12, 24, {0.0, 0.0, 0.0}, 1.0},
     {"OBJ of two materials", "two_materials.obj", 12, 24, {0.0, 0.0, 0.0}, 1.0},
+    {"glTF mesh held by two nodes", "instanced.gltf", 2, 6, {0.5, 0.5, 0.0}, 3.5},
+    // Assimp's XGL reader leaves the object positions out; both instances stay.
+    {"XGL mesh held by two objects", "instanced.xgl", 2, 3, {0.5, 0.5, 0.0}, 0.5},
 };
 
 class ImportFixture : public testing::TestWithParam<FixtureCase> {};

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 # Writes the binary STL fixture (a square pyramid, 6 triangles, away from the
-# origin) and the GLB fixture (two_materials.obj through Assimp's exporter);
-# run in this folder. The files are committed; this says how they were made.
+# origin), the GLB fixture (two_materials.obj through Assimp's exporter) and
+# the instanced glTF (one triangle mesh held by two nodes, moved apart); run
+# in this folder. The files are committed; this says how they were made.
+import base64
+import json
 import struct
 import subprocess
 
@@ -21,3 +24,22 @@ with open("pyramid.stl", "wb") as out:
 
 subprocess.run(["assimp", "export", "two_materials.obj", "two_materials.glb", "-fglb2"], check=True,
                stdout=subprocess.DEVNULL)
+
+corners = struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0)
+gltf = {
+    "asset": {"version": "2.0"},
+    "scene": 0,
+    "scenes": [{"nodes": [0, 1]}],
+    "nodes": [{"mesh": 0, "name": "first", "translation": [-3, 0, 0]},
+              {"mesh": 0, "name": "second", "translation": [3, 0, 0]}],
+    "meshes": [{"name": "shared", "primitives": [{"attributes": {"POSITION": 0}}]}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "bufferViews": [{"buffer": 0, "byteLength": len(corners)}],
+    "buffers": [{"byteLength": len(corners),
+                 "uri": "data:application/octet-stream;base64," +
+                        base64.b64encode(corners).decode()}],
+}
+with open("instanced.gltf", "w") as out:
+    json.dump(gltf, out, indent=1)
+    out.write("\n")
