@@ -134,6 +134,14 @@ describe('screen like ffd-replay', () => {
     assert.equal(state.rendering, 'pixelated');
     assert.ok(Number.isInteger(state.scale) && state.scale >= 1, `whole scale, got ${state.scale}`);
     assert.ok(state.firstFrameMs > 0);
+    // On a screen of two device pixels a CSS pixel the scale stays whole in
+    // device pixels, and the canvas grows when the window does.
+    await page.setViewport({ width: 1100, height: 700, deviceScaleFactor: 2 });
+    const hiDpi = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+      const canvas = document.getElementById('canvas');
+      resolve(parseFloat(canvas.style.width) * devicePixelRatio / canvas.width);
+    })));
+    assert.ok(Number.isInteger(hiDpi) && hiDpi >= 2, `whole scale in device pixels, got ${hiDpi}`);
     await session.close();
   });
 
