@@ -137,13 +137,16 @@ inline Masks basisValues(Doubles t, Doubles* out) {
   return doubt | ((t > zero) & (t < end)) | ((x > zero) & (x < end));
 }
 
-// The smallest non-zero of four basis values (all of them lie in 0..1).
+// The smallest non-zero of four basis values (all of them lie in 0..1): each
+// 0 counts as 1, then a tree of minimums.
 inline Doubles smallestNonZero(const Doubles* values) {
-  Doubles least = splat(1.0);
-  for (int i = 0; i < 4; ++i) {
-    least = ((values[i] != splat(0.0)) & (values[i] < least)) ? values[i] : least;
-  }
-  return least;
+  const Doubles zero = splat(0.0);
+  const Doubles one = splat(1.0);
+  Doubles v[4];
+  for (int i = 0; i < 4; ++i) v[i] = values[i] == zero ? one : values[i];
+  const Doubles low = v[0] < v[1] ? v[0] : v[1];
+  const Doubles high = v[2] < v[3] ? v[2] : v[3];
+  return low < high ? low : high;
 }
 
 struct GroupBasis {
