@@ -102,6 +102,22 @@ void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoo
   for (std::uint32_t& index : triangles) index = renumbered[first[index]];
 }
 
+// Drops the materials no mesh uses (readers add a default one), keeping the
+// order of the rest.
+void keepUsedMaterials(ModelScene& model) {
+  std::vector<std::uint32_t> renumbered(model.materials.size(), 0);
+  std::vector<bool> used(model.materials.size(), false);
+  for (const SceneMesh& part : model.meshes) used[part.materialIndex] = true;
+  std::vector<SceneMaterial> kept;
+  for (std::size_t k = 0; k < model.materials.size(); ++k) {
+    if (!used[k]) continue;
+    renumbered[k] = static_cast<std::uint32_t>(kept.size());
+    kept.push_back(std::move(model.materials[k]));
+  }
+  model.materials = std::move(kept);
+  for (SceneMesh& part : model.meshes) part.materialIndex = renumbered[part.materialIndex];
+}
+
 // How many nodes of the tree under `node` hold each mesh (counts are added).
 void countMeshUses(const aiNode& node, std::vector<unsigned>& uses) {
   for (unsigned k = 0; k < node.mNumMeshes; ++k) {
@@ -234,5 +250,6 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     model.meshes.push_back(std::move(part));
   }
   importer.FreeScene();
+  keepUsedMaterials(model);
   return encodeModelTransfer(mesh, model);
 }

@@ -137,10 +137,18 @@ TEST_P(SaveRoundTrip, SameTrianglesWithinFloatRounding) {
   const double tolerance = 4.0 * std::ldexp(modelSize(original.scene), -24);
   expectSameTriangles(trianglesOf(original), trianglesOf(again), tolerance, c.keepsSurface);
   if (c.keepsSurface) {
+    // Exactly the two materials the meshes use, with their colours and texture.
     std::vector<std::string> names;
-    for (const SceneMaterial& material : again.scene.materials) names.push_back(material.name);
-    EXPECT_NE(std::find(names.begin(), names.end(), "wood"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "metal"), names.end());
+    for (const SceneMaterial& material : again.scene.materials) {
+      names.push_back(material.name);
+      if (material.name != "wood") continue;
+      EXPECT_EQ(material.diffuseRed, 0.6F);
+      EXPECT_EQ(material.diffuseGreen, 0.4F);
+      EXPECT_EQ(material.diffuseBlue, 0.2F);
+      EXPECT_EQ(material.diffuseTexture, "wood.png");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"metal", "wood"}));
   }
   // Nothing but the saved files is left in the folder.
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
