@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -23,6 +24,13 @@ constexpr std::size_t maxAnswerLength = 255;
 double nearest(double v) { return std::floor(v + 0.5); }
 
 bool isBlank(char c) { return c == ' '; }
+
+// The pixels of an inclusive rectangle cover [x1 - 0.5, x2 + 0.5) across and
+// the same down: the rectangle lines are clipped to.
+ClipRect pixelArea(int x1, int y1, int x2, int y2) {
+  const double below = -std::numeric_limits<double>::infinity();
+  return {x1 - 0.5, y1 - 0.5, std::nextafter(x2 + 0.5, below), std::nextafter(y2 + 0.5, below)};
+}
 
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -46,7 +54,10 @@ bool onlyBlanks(std::string_view s) {
 
 }  // namespace
 
-Screen::Screen(Backend& backend, TextPainting painting) : backend_(backend), painting_(painting) {
+Screen::Screen(Backend& backend, TextPainting painting)
+    : backend_(backend),
+      painting_(painting),
+      viewportArea_(pixelArea(0, 0, width - 1, height - 1)) {
   cells_.fill(' ');
   writtenInk_.fill(notWritten);
 }
@@ -61,6 +72,7 @@ void Screen::setGraphicsMode() {
   vy1_ = 0;
   vx2_ = width - 1;
   vy2_ = height - 1;
+  viewportArea_ = pixelArea(vx1_, vy1_, vx2_, vy2_);
   hasWindow_ = false;
   hlo_ = 0.0;
   vlo_ = 0.0;
@@ -77,6 +89,7 @@ void Screen::setScreenViewport(int x1, int y1, int x2, int y2) {
   vx2_ = std::clamp(std::max(x1, x2), 0, width - 1);
   vy1_ = std::clamp(std::min(y1, y2), 0, height - 1);
   vy2_ = std::clamp(std::max(y1, y2), 0, height - 1);
+  viewportArea_ = pixelArea(vx1_, vy1_, vx2_, vy2_);
 }
 
 void Screen::setScreenWindow(float hmin, float vmin, float hmax, float vmax) {
@@ -113,10 +126,7 @@ void Screen::putPixel(int x, int y) {
 void Screen::drawLine(double x1, double y1, double x2, double y2) {
   paintWrittenCells();
   // The pixels of the viewport cover [vx1 - 0.5, vx2 + 0.5) across and the same down.
-  const double below = -std::numeric_limits<double>::infinity();
-  const ClipRect rect{vx1_ - 0.5, vy1_ - 0.5, std::nextafter(vx2_ + 0.5, below),
-                      std::nextafter(vy2_ + 0.5, below)};
-  ClippedSegment seg = clipSegment(pixelX(x1), pixelY(y1), pixelX(x2), pixelY(y2), rect);
+  ClippedSegment seg = clipSegment(pixelX(x1), pixelY(y1), pixelX(x2), pixelY(y2), viewportArea_);
   if (!seg.visible) return;
   // The clipped ends lie within half a pixel of the viewport: round and keep them inside.
   auto toX = [&](double v) {
@@ -129,23 +139,31 @@ void Screen::drawLine(double x1, double y1, double x2, double y2) {
   int y = toY(seg.y1);
   const int xEnd = toX(seg.x2);
   const int yEnd = toY(seg.y2);
-  // Bresenham, both ends drawn.
+  // Bresenham, both ends drawn. Every pixel lies in the box of the two ends,
+  // so inside the viewport: written without putPixel's test.
   const int dx = std::abs(xEnd - x);
   const int dy = -std::abs(yEnd - y);
   const int sx = x < xEnd ? 1 : -1;
   const int sy = y < yEnd ? 1 : -1;
+  const std::ptrdiff_t rowStep = sy * static_cast<std::ptrdiff_t>(width);
+  std::uint8_t* pixel =
+      frame_.pixels.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+  const auto ink = static_cast<std::uint8_t>(colour_);
   int err = dx + dy;
   for (;;) {
-    putPixel(x, y);
+    assert(x >= vx1_ && x <= vx2_ && y >= vy1_ && y <= vy2_ && "a line pixel lies in the viewport");
+    *pixel = ink;
     if (x == xEnd && y == yEnd) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;
+      pixel += sx;
     }
     if (e2 <= dx) {
       err += dx;
       y += sy;
+      pixel += rowStep;
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "screen/backend.h"
+#include "screen/line_clipping.h"
 
 enum class AnswerKind { Text, Integer, Float };
 
@@ -137,6 +138,7 @@ class Screen : private FrameSource {
   mutable int writtenCount_ = 0;
   std::array<char, cellCount> cells_{};                         // row-major, row 1 first
   int vx1_ = 0, vy1_ = 0, vx2_ = width - 1, vy2_ = height - 1;  // viewport, inclusive
+  ClipRect viewportArea_;  // what the viewport's pixels cover, for clipping lines
   bool hasWindow_ = false;
   double hlo_ = 0.0, vlo_ = 0.0, hhi_ = 1.0, vhi_ = 1.0;  // world window, ordered
   int colour_ = 15;
