@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <span>
@@ -426,6 +429,31 @@ TEST(RawReadMesh, FastItemReadingAgreesWithTheStraightforwardOne) {
       ASSERT_EQ(list.failure, fastRead->failure);
     }
   }
+}
+
+TEST(RawWrite, TriangleTextIsTheStraightforwardPrintFormsOfItsCoordinates) {
+  std::mt19937 random(250);
+  std::vector<Point3> corners(3 * 3000);
+  for (Point3& p : corners) {
+    auto value = [&] { return std::bit_cast<float>(static_cast<std::uint32_t>(random())); };
+    auto finite = [&] {
+      float v = value();
+      while (!std::isfinite(v)) v = value();
+      // Some exact halves: 7 digits and a 5, the tie the rounding carries away from zero.
+      return random() % 8 == 0 ? static_cast<float>(1000000 + random() % 7000000) + 0.5F : v;
+    };
+    p = {finite(), finite(), finite()};
+  }
+  corners[0] = {-0.0F, FLT_MAX, std::numeric_limits<float>::denorm_min()};
+  std::string expected;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    for (const float v : {corners[k].x, corners[k].y, corners[k].z}) {
+      expected += formatFloatStraightforward(v);
+      expected += "  ";
+    }
+    if (k % 3 == 2) expected.replace(expected.size() - 1, 1, "\r\n");
+  }
+  EXPECT_EQ(rawTrianglesText(corners), expected);
 }
 
 }  // namespace
