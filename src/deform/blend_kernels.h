@@ -1,9 +1,12 @@
-// The blend kernels of the deformation: the 64-node Bernstein blend of many
-// parameter triples at once, one kernel for each instruction set (SSE2, AVX2
-// with FMA, AVX-512 F + VL), each in its own source file compiled for that
-// set alone. Only this header is shared with them: plain records and the entry
-// functions, nothing inline, so no wide instruction reaches code that runs on
-// every processor. ffd.cpp picks the kernel the processor can run.
+// The kernels of the deformation: the 64-node Bernstein blend of many
+// parameter triples, or the deformation of many vertices, at once; one kernel
+// for each instruction set (SSE2, AVX2 with FMA, AVX-512 F + VL), each in its
+// own source file compiled for that set alone. Besides their own body
+// (blend_kernel_body.h, internal to each file) they share only this header
+// and Point3: plain records and declarations, no shared code, so no wide
+// instruction reaches code that runs on every processor (the kernel_symbols
+// test checks that each kernel object shows the linker its entry alone).
+// ffd.cpp picks the kernel the processor can run.
 #pragma once
 
 #include <cstddef>
