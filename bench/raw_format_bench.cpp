@@ -3,11 +3,12 @@
 // separators (the reader must stay linear and keep only the item's start),
 // writing the text of 1666 triangles, and reading and writing a large mesh of
 // 1M triangles in memory through the vertex-list reader and the triangle-list
-// writer (the path of meshes beyond the array). The writer is also timed with
-// the straightforward float text. Items are bytes, so the rate reads as bytes
-// per second.
+// writer (the path of meshes beyond the array; the save writes it in blocks). The writer is also
+// timed with the straightforward float text. Items are bytes, so the rate reads as bytes per
+// second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <span>
@@ -128,6 +129,26 @@ void writeMillionTriangles(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(writeMillionTriangles)->Unit(benchmark::kMillisecond);
+
+// As the save writes a large mesh: blocks of 4096 triangles appended to one
+// buffer that is handed on and cleared (its room kept).
+void writeMillionTrianglesInBlocks(benchmark::State& state) {
+  const std::span<const Point3> corners = largeMesh();
+  constexpr std::size_t block = 3 * 4096;
+  std::size_t bytes = 0;
+  std::string text;
+  for (auto _ : state) {
+    bytes = 0;
+    for (std::size_t first = 0; first < corners.size(); first += block) {
+      text.clear();
+      appendRawTriangles(text, corners.subspan(first, std::min(block, corners.size() - first)));
+      bytes += text.size();
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(writeMillionTrianglesInBlocks)->Unit(benchmark::kMillisecond);
 
 void readMillionTriangles(benchmark::State& state) {
   const std::string text = rawTrianglesText(largeMesh());
