@@ -40,6 +40,9 @@ const char* exporterFor(std::string_view name) {
 
 using FileBytes = std::map<std::string, std::string>;
 
+// The files go to their writers this many bytes at a time.
+constexpr std::size_t savePieceBytes = std::size_t{1} << 20;
+
 class MemoryStream final : public Assimp::IOStream {
  public:
   explicit MemoryStream(std::string& bytes) : bytes_(bytes) {}
@@ -297,17 +300,20 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   undoFit(written.fit, positions);
   if (!std::all_of(positions.begin(), positions.end(), isFinitePoint)) return "Overflow";
   const bool faceNormals = std::string_view(format) == "stlb";
-  const std::unique_ptr<aiScene> exported =
-      assimpScene(written, positions, worldMesh.triangles, faceNormals);
-
-  // The exporter writes into memory; nothing is on disk yet.
+  // The exporter writes into memory; nothing is on disk yet. The scenes (ours
+  // and the exporter's copy of it) are gone before the files are written.
   FileBytes files;
-  Assimp::Exporter exporter;
-  exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
-  if (exporter.Export(exported.get(), format, path) != AI_SUCCESS || files.count(path) == 0) {
-    const std::string reason = exporter.GetErrorString();
-    return promptRowMessage("Cannot write " + lastPathPart(path) + (reason.empty() ? "" : ": ") +
-                            reason);
+  {
+    std::unique_ptr<aiScene> exported =
+        assimpScene(written, positions, worldMesh.triangles, faceNormals);
+    std::vector<Point3>().swap(positions);
+    Assimp::Exporter exporter;
+    exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
+    if (exporter.Export(exported.get(), format, path) != AI_SUCCESS || files.count(path) == 0) {
+      const std::string reason = exporter.GetErrorString();
+      return promptRowMessage("Cannot write " + lastPathPart(path) + (reason.empty() ? "" : ": ") +
+                              reason);
+    }
   }
 
   // Every file into its temporary file first; the renames only when all are written.
@@ -317,7 +323,10 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
     writers.push_back(std::make_unique<TextFileWriter>(calls));
     const std::string opened = writers.back()->openTextFile(name);
     if (!opened.empty()) return opened;  // the writers remove their temporary files
-    writers.back()->writeItem(bytes, false);
+    // In pieces, so that the writer never holds a second copy of the file.
+    for (std::size_t at = 0; at < bytes.size(); at += savePieceBytes) {
+      writers.back()->writeItem(std::string_view(bytes).substr(at, savePieceBytes), false);
+    }
   }
   for (auto& writer : writers) {
     // After a failure the rest are abandoned: their targets stay as they were.
