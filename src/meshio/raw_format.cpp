@@ -102,21 +102,22 @@ void RawItemReader::skipSeparator() {
   }
 }
 
-bool RawItemReader::readPlainItem(RawItem& item) {
-  // Well inside the piece: the blanks, a short plain number, the rest of its
-  // item and the separator, on local pointers. Nothing is consumed unless the
-  // whole of it is read here.
-  const char* const end = chunk_.data() + chunk_.size();
-  const char* p = chunk_.data() + position_;
-  if (static_cast<std::size_t>(end - p) < plainItemReach) return false;
+namespace {
+
+// One item well inside a piece, at p: the blanks, a short plain number, the
+// rest of its item and the separator. `end` is the end of the piece, and p
+// lies at least plainItemReach before it. The value is the item's float, or
+// false where the fast way does not apply (a failure included); p then is
+// meaningless and nothing may be taken as read.
+bool plainItem(const char*& p, const char* end, float& value) {
   const char* const last = end - quickNumberReach;  // the quick reading may start up to here
   while (isBlank(*p)) {
     if (++p == last) return false;
   }
   if (endsItem(*p)) return false;  // an empty item or Ctrl-Z
-  double value = 0.0;
+  double number = 0.0;
   const char* stop = nullptr;
-  if (!quickPlainNumber(p, value, stop)) return false;
+  if (!quickPlainNumber(p, number, stop)) return false;
   // The item holds no blank, tab, CR or LF: its number is what the quick
   // reading found at its start, and the rest of it is ignored.
   const char* const itemStart = p;
@@ -131,18 +132,28 @@ bool RawItemReader::readPlainItem(RawItem& item) {
     if (++p == end) return false;  // its LF may begin the next piece
     if (*p == '\n') ++p;
   }
+  const FloatConversion converted = toFloat(number);
+  value = converted.value;
+  return !converted.overflow;
+}
+
+}  // namespace
+
+bool RawItemReader::readPlainItems(float* values, int count) {
+  // On local pointers; nothing is consumed unless every item is read here.
+  if (reading_ != RawItemReading::Fast) return false;
+  const char* const end = chunk_.data() + chunk_.size();
+  const char* p = chunk_.data() + position_;
+  for (int k = 0; k < count; ++k) {
+    if (static_cast<std::size_t>(end - p) < plainItemReach) return false;
+    if (!plainItem(p, end, values[k])) return false;
+  }
   position_ = static_cast<std::size_t>(p - chunk_.data());
-  const FloatConversion number = toFloat(value);
-  item = number.overflow ? RawItem{0.0F, RawReadFailure::Overflow}
-                         : RawItem{number.value, RawReadFailure::None};
   return true;
 }
 
 RawItem RawItemReader::readNumberItem() {
-  if (reading_ == RawItemReading::Fast) {
-    RawItem item;
-    if (readPlainItem(item)) return item;
-  }
+  if (float plain = 0.0F; readPlainItems(&plain, 1)) return {plain, RawReadFailure::None};
   skipBlanks();
   if (peek() < 0) return {0.0F, RawReadFailure::PastEnd};
   if (reading_ == RawItemReading::Straightforward) return readCopiedItem();
@@ -195,6 +206,11 @@ namespace {
 
 // Reads x, y and z of one vertex.
 RawReadFailure readVertex(RawItemReader& reader, Point3& vertex) {
+  float values[3];
+  if (reader.readPlainItems(values, 3)) {
+    vertex = {values[0], values[1], values[2]};
+    return RawReadFailure::None;
+  }
   float* coordinates[] = {&vertex.x, &vertex.y, &vertex.z};
   for (float* coordinate : coordinates) {
     const RawItem item = reader.readNumberItem();

@@ -86,6 +86,10 @@ class RawItemReader {
   // item begins (only blanks left); Overflow when its number is beyond the
   // 32-bit float range (value then 0).
   RawItem readNumberItem();
+  // Reads `count` items at once the fast way when each is a short plain
+  // number within the float range lying well inside the current piece;
+  // false, with nothing read, otherwise (and always for Straightforward).
+  bool readPlainItems(float* values, int count);
 
  private:
   int peek();           // the next character as 0..255, or -1 at the end of the text
@@ -93,9 +97,6 @@ class RawItemReader {
   void skipBlanks();
   void skipSeparator();      // blanks, then one comma or one line end
   RawItem readCopiedItem();  // the item copied out piece by piece
-  // The fast way for an item well inside the current piece; false (nothing
-  // read) where it does not apply.
-  bool readPlainItem(RawItem& item);
 
   CharSource& source_;
   RawItemReading reading_;
