@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
   const auto options = parseImportChildArguments(argc, argv);
-  if (!options) {
+  if (!options || options->write) {
     std::fputs(
         "usage: ffd-import --max-vertices N --max-triangles N --memory-bytes N -- FILE\n"
         "Reads FILE with Assimp and writes the modeller's transfer of it to standard output.\n",
@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
   try {
     bytes = importWithAssimp(options->path, {options->maxVertices, options->maxTriangles});
   } catch (const std::bad_alloc&) {
-    bytes = encodeImportFailure("out of memory");
+    bytes = encodeFailure("out of memory");
   } catch (const std::exception& failure) {
-    bytes = encodeImportFailure(failure.what());
+    bytes = encodeFailure(failure.what());
   }
   return writeTransfer(channel, bytes) ? 0 : 1;
 }

@@ -1,8 +1,8 @@
-// Fuzz target: the modeller's reading of what the importer child hands back,
-// on arbitrary bytes. A transfer that is taken must hold only what the save
-// and the session can use (meshes covering the mesh in order, indices inside
-// their mesh, materials in range, finite numbers, sizes within the limits),
-// and encoding it again must give the very bytes that were read.
+// Fuzz target: the reading of what the Assimp children and the modeller hand
+// each other (models, failures, sizes, exported files), on arbitrary bytes. A transfer that is
+// taken must hold only what the save and the session can use (meshes covering the mesh in order,
+// indices inside their mesh, materials in range, finite numbers, sizes within the limits), and
+// encoding it again must give the very bytes that were read.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr TransferLimits limits{5000, 10000};
+constexpr TransferLimits limits{5000, 10000, 4096};
 
 void fail(const char* what) {
   std::fprintf(stderr, "model transfer: %s\n", what);
@@ -69,9 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkModel(*transfer);
       again = encodeModelTransfer(transfer->mesh, transfer->scene);
       break;
-    case TransferKind::ImportFailure:
+    case TransferKind::Files: {
+      std::uint64_t total = 0;
+      if (transfer->files.size() > maxTransferFiles) fail("file count");
+      for (const TransferFile& file : transfer->files) {
+        if (file.name.empty() || file.name.size() > maxTransferFileName) fail("file name");
+        total += file.bytes.size();
+      }
+      if (total > limits.maxFileBytes) fail("file bytes beyond the limit");
+      again = encodeFiles(transfer->files);
+      break;
+    }
+    case TransferKind::Failure:
       if (transfer->reason.size() > maxTransferText) fail("reason length");
-      again = encodeImportFailure(transfer->reason);
+      again = encodeFailure(transfer->reason);
       break;
     case TransferKind::TooBig:
       // A model header beyond the limits is refused unread: no encoding to compare.

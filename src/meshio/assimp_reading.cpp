@@ -161,7 +161,7 @@ std::string refusal(const std::string& path, const std::string& reason) {
   Assimp::Importer plain;
   const aiScene* bare = plain.ReadFile(path, 0);
   if (bare != nullptr && !hasSurfaces(*bare)) return encodeModelTransfer({}, {});
-  return encodeImportFailure(reason);
+  return encodeFailure(reason);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     return encodeTooBig(indexedVertices, triangleTotal);
   }
   if (kept.size() > maxTransferMeshes || scene->mNumMaterials > maxTransferMaterials) {
-    return encodeImportFailure("too many meshes or materials");
+    return encodeFailure("too many meshes or materials");
   }
 
   FullMesh mesh;
@@ -214,7 +214,7 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     triangles.clear();
     for (unsigned v = 0; v < source->mNumVertices; ++v) {
       const aiVector3D& p = source->mVertices[v];
-      if (!isFiniteVector(p)) return encodeImportFailure("a vertex is not a finite number");
+      if (!isFiniteVector(p)) return encodeFailure("a vertex is not a finite number");
       positions.push_back({p.x, p.y, p.z});
     }
     if (source->HasTextureCoords(0)) {
@@ -229,7 +229,7 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
       if (face.mNumIndices != 3 || face.mIndices == nullptr) continue;
       for (unsigned c = 0; c < 3; ++c) {
         if (face.mIndices[c] >= source->mNumVertices) {
-          return encodeImportFailure("a triangle names a missing vertex");
+          return encodeFailure("a triangle names a missing vertex");
         }
         triangles.push_back(face.mIndices[c]);
       }

@@ -74,6 +74,9 @@ std::string helperProgramPath(const std::string& program, const char* variable,
                               const std::string& name) {
   if (!program.empty()) return program;
   if (const char* chosen = std::getenv(variable); chosen != nullptr && *chosen != 0) return chosen;
+  if (const char* folder = std::getenv("FFD_PROGRAM_FOLDER"); folder != nullptr && *folder != 0) {
+    return (std::filesystem::path(folder) / name).string();
+  }
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return name;

@@ -12,7 +12,9 @@
 #include <vector>
 
 // `program` when it is not empty, else the program named by the environment
-// variable `variable` when set, else `name` in the folder of the running program.
+// variable `variable` when set, else `name` in the folder FFD_PROGRAM_FOLDER
+// names when that is set (the tests' build folder), else `name` in the folder
+// of the running program.
 std::string helperProgramPath(const std::string& program, const char* variable,
                               const std::string& name);
 

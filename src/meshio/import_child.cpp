@@ -33,6 +33,10 @@ constexpr bool sanitized = false;
 std::optional<ImportChildOptions> parseImportChildArguments(int argc, const char* const* argv) {
   ImportChildOptions options;
   int k = 1;
+  if (k < argc && std::string_view(argv[k]) == "--write") {
+    options.write = true;
+    ++k;
+  }
   for (; k + 1 < argc; k += 2) {
     const std::string_view option = argv[k];
     if (option == "--") break;
@@ -68,6 +72,18 @@ int takeTransferChannel() {
   if (::dup2(nothing, STDOUT_FILENO) < 0 || ::dup2(nothing, STDERR_FILENO) < 0) return -1;
   ::close(nothing);
   return channel;
+}
+
+bool readTransfer(std::string& bytes, std::uint64_t limit) {
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t count = ::read(STDIN_FILENO, piece, sizeof(piece));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) return true;
+    if (bytes.size() + static_cast<std::size_t>(count) > limit) return false;
+    bytes.append(piece, static_cast<std::size_t>(count));
+  }
 }
 
 bool writeTransfer(int fd, std::string_view bytes) {

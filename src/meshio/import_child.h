@@ -1,6 +1,7 @@
-// The child's side of an import, shared by the ffd-import program and the
-// test programs that stand in for it: the command line the parent gives,
-// the bound on the child's address space, and the writing of the transfer.
+// The children's side of an import or an export, shared by the ffd-import
+// and ffd-export programs and the test program that stands in for them: the
+// command line the parent gives, the bound on the child's address space, and
+// the reading and writing of the transfers.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string_view>
 
 // ffd-import --max-vertices N --max-triangles N --memory-bytes N -- FILE
+// ffd-export --write --max-vertices N --max-triangles N --memory-bytes N -- FILE
 struct ImportChildOptions {
+  bool write = false;  // an export: the model comes on standard input
   std::uint64_t maxVertices = 0;
   std::uint64_t maxTriangles = 0;
   std::uint64_t memoryBytes = 0;  // 0: no bound
@@ -34,6 +37,10 @@ bool boundsAddressSpace();
 // so that nothing a library prints can mix with the transfer. Returns the
 // channel's descriptor, or -1.
 int takeTransferChannel();
+
+// Reads standard input to its end; false on a read error or when more than
+// `limit` bytes come.
+bool readTransfer(std::string& bytes, std::uint64_t limit);
 
 // Writes all of `bytes` to `fd`; false on a write failure.
 bool writeTransfer(int fd, std::string_view bytes);

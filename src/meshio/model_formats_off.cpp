@@ -13,6 +13,6 @@ ModelImport importModel(const std::string&, const ImportLimits&) {
   return result;
 }
 
-std::string saveModel(const std::string&, const FullMesh&, const ModelScene&) {
+std::string saveModel(const std::string&, const FullMesh&, const ModelScene&, const SaveLimits&) {
   return "Mesh formats are not in this build";
 }

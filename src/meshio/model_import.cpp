@@ -54,7 +54,7 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits) {
   if (!transfer) return failed("Cannot read " + name);
 
   switch (transfer->kind) {
-    case TransferKind::ImportFailure:
+    case TransferKind::Failure:
       return failed("Cannot read " + name + ": " + transfer->reason);
     case TransferKind::TooBig:
       if (transfer->vertexCount > limits.maxVertices) {
@@ -63,6 +63,8 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits) {
       }
       return failed(name + " has too many triangles (at most " +
                     std::to_string(limits.maxTriangles) + ")");
+    case TransferKind::Files:  // no answer of an importer
+      return failed("Cannot read " + name);
     case TransferKind::Model:
       break;
   }

@@ -24,3 +24,15 @@ std::string promptRowMessage(std::string text) {
   if (text.size() > maxMessageLength) text.resize(maxMessageLength);
   return text;
 }
+
+std::string_view assimpExporterFor(std::string_view path) {
+  // Binary STL and PLY keep every float bit; OBJ writes nine significant
+  // digits, which read back to the same float.
+  const std::string extension = fileExtension(path);
+  if (extension == "obj") return "obj";
+  if (extension == "stl") return "stlb";
+  if (extension == "ply") return "plyb";
+  if (extension == "glb") return "glb2";
+  if (extension == "gltf") return "gltf2";
+  return "";
+}

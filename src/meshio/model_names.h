@@ -20,3 +20,8 @@ std::string lastPathPart(std::string_view path);
 // `text` for the prompt row: control characters made blanks, blanks and
 // full stops at its end dropped, cut to maxMessageLength characters.
 std::string promptRowMessage(std::string text);
+
+// Assimp's exporter for a save name: "obj", "stlb" (binary STL), "plyb"
+// (binary PLY), "glb2", "gltf2" for names ending in obj, stl, ply, glb, gltf
+// (any case); "" for every other name (a RAW save).
+std::string_view assimpExporterFor(std::string_view path);

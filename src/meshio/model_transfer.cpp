@@ -6,8 +6,9 @@
 //                  u32 triangleCount, u8 hasTexCoords, f32 x y z a vertex,
 //                  f32 u v a vertex when hasTexCoords, u32 three indices a
 //                  triangle, counted from the mesh's first vertex);
-//   ImportFailure: text reason;
-//   TooBig:        u64 vertexCount, u64 triangleCount.
+//   Failure:       text reason;
+//   TooBig:        u64 vertexCount, u64 triangleCount;
+//   Files:         u32 count, then a file: text name, u64 size, that many bytes.
 // A text is a u32 length and that many bytes.
 #include "meshio/model_transfer.h"
 
@@ -57,9 +58,9 @@ class Reader {
     return true;
   }
 
-  bool takeText(std::string& text) {
+  bool takeText(std::string& text, std::size_t longest = maxTransferText) {
     std::uint32_t length = 0;
-    if (!take(length) || length > maxTransferText || !has(length)) return false;
+    if (!take(length) || length > longest || !has(length)) return false;
     text.assign(bytes_.data() + position_, length);
     position_ += length;
     return true;
@@ -72,6 +73,14 @@ class Reader {
     const auto bytes = static_cast<std::size_t>(count) * sizeof(T);
     std::memcpy(out.data() + offset, bytes_.data() + position_, bytes);
     position_ += bytes;
+    return true;
+  }
+
+  // `size` bytes as they are.
+  bool takeBytes(std::string& out, std::uint64_t size) {
+    if (!has(size)) return false;
+    out.assign(bytes_.data() + position_, static_cast<std::size_t>(size));
+    position_ += static_cast<std::size_t>(size);
     return true;
   }
 
@@ -179,7 +188,39 @@ bool readModel(Reader& reader, const TransferLimits& limits, ModelTransfer& tran
   return vertexRoom == 0 && triangleRoom == 0;
 }
 
+bool readFiles(Reader& reader, const TransferLimits& limits, ModelTransfer& transfer) {
+  std::uint32_t count = 0;
+  if (!reader.take(count) || count > maxTransferFiles) return false;
+  std::uint64_t room = limits.maxFileBytes;
+  transfer.files.resize(count);
+  for (TransferFile& file : transfer.files) {
+    std::uint64_t size = 0;
+    if (!reader.takeText(file.name, maxTransferFileName) || file.name.empty() ||
+        !reader.take(size) || size > room || !reader.has(size)) {
+      return false;
+    }
+    room -= size;
+    if (!reader.takeBytes(file.bytes, size)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string encodeFiles(const std::vector<TransferFile>& files) {
+  std::size_t size = 64;
+  for (const TransferFile& file : files) size += file.name.size() + file.bytes.size() + 12;
+  std::string out;
+  out.reserve(size);
+  putHeader(out, TransferKind::Files);
+  put(out, static_cast<std::uint32_t>(files.size()));
+  for (const TransferFile& file : files) {
+    putText(out, file.name);
+    put(out, static_cast<std::uint64_t>(file.bytes.size()));
+    out += file.bytes;
+  }
+  return out;
+}
 
 std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene) {
   std::string out;
@@ -214,9 +255,9 @@ std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& sce
   return out;
 }
 
-std::string encodeImportFailure(std::string_view reason) {
+std::string encodeFailure(std::string_view reason) {
   std::string out;
-  putHeader(out, TransferKind::ImportFailure);
+  putHeader(out, TransferKind::Failure);
   putText(out, reason.substr(0, maxTransferText));
   return out;
 }
@@ -245,8 +286,8 @@ std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
         return transfer;
       }
       break;
-    case static_cast<unsigned char>(TransferKind::ImportFailure):
-      transfer.kind = TransferKind::ImportFailure;
+    case static_cast<unsigned char>(TransferKind::Failure):
+      transfer.kind = TransferKind::Failure;
       if (!reader.takeText(transfer.reason)) return std::nullopt;
       break;
     case static_cast<unsigned char>(TransferKind::TooBig):
@@ -254,6 +295,10 @@ std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
       if (!reader.take(transfer.vertexCount) || !reader.take(transfer.triangleCount)) {
         return std::nullopt;
       }
+      break;
+    case static_cast<unsigned char>(TransferKind::Files):
+      transfer.kind = TransferKind::Files;
+      if (!readFiles(reader, limits, transfer)) return std::nullopt;
       break;
     default:
       return std::nullopt;

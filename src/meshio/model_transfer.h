@@ -1,9 +1,12 @@
-// The bytes the importer child hands to the modeller through its pipe: a
-// model (its meshes with positions, texture coordinates and triangles, and
-// its materials), the importer's reason for a failure, or the counts of a
-// model beyond the limits. The child encodes; the parent decodes and trusts
-// nothing: every count, index, number and length is checked, and nothing is
-// allocated before the bytes that would fill it are known to be there.
+// The bytes the modeller and its Assimp children hand each other through
+// pipes: a model (its meshes with positions, texture coordinates and
+// triangles, and its materials), the reason for a failure, the counts of a
+// model beyond the limits, or the files an export made. The importer child
+// encodes a model and the parent decodes it; the parent encodes the model it
+// saves and the export child decodes it and hands back the files. A reader
+// trusts nothing: every count, index, number and length is checked, and
+// nothing is allocated before the bytes that would fill it are known to be
+// there.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/full_mesh.h"
 #include "meshio/model_scene.h"
@@ -22,10 +26,21 @@ inline constexpr std::size_t maxTransferText = 1024;
 inline constexpr std::size_t maxTransferMeshes = 16384;
 inline constexpr std::size_t maxTransferMaterials = 16384;
 
+// The longest file name and the most files an export hands back.
+inline constexpr std::size_t maxTransferFileName = 4096;
+inline constexpr std::size_t maxTransferFiles = 16;
+
 enum class TransferKind {
-  Model,          // mesh and scene hold the model
-  ImportFailure,  // reason holds the importer's message
-  TooBig,         // vertexCount and triangleCount hold the model's size
+  Model,    // mesh and scene hold the model
+  Failure,  // reason holds why the child could not do its work
+  TooBig,   // vertexCount and triangleCount hold the model's size
+  Files,    // files holds the files an export wrote, names and bytes
+};
+
+// One file an export made: its name (a path) and its whole contents.
+struct TransferFile {
+  std::string name;
+  std::string bytes;
 };
 
 // What the parent takes from the child. For Model, mesh holds every mesh's
@@ -39,30 +54,36 @@ struct ModelTransfer {
   std::uint64_t triangleCount = 0;  // over all meshes
   FullMesh mesh;
   ModelScene scene;
+  std::vector<TransferFile> files;
 };
 
-// The bounds the parent holds the child to; a model beyond them is TooBig.
+// The bounds a reader holds the writer to; a model beyond them is TooBig,
+// files of more bytes in all are refused.
 struct TransferLimits {
   std::uint64_t maxVertices = 0;
   std::uint64_t maxTriangles = 0;
+  std::uint64_t maxFileBytes = 0;
 };
 
 // The encodings the child writes. `modelMesh` and `scene` must be as decode
 // gives them (meshes covering the mesh in order, indices inside their mesh,
 // texts of at most maxTransferText bytes, every number finite).
 std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene);
-std::string encodeImportFailure(std::string_view reason);
+std::string encodeFailure(std::string_view reason);
 std::string encodeTooBig(std::uint64_t vertexCount, std::uint64_t triangleCount);
+// At most maxTransferFiles files, names of at most maxTransferFileName bytes.
+std::string encodeFiles(const std::vector<TransferFile>& files);
 
 // Reads what the child wrote. nullopt when the bytes are not exactly one
 // well-formed transfer: a wrong header, a count that the bytes cannot hold, a
 // vertex index outside its mesh, a material index outside the materials, a
 // number that is an infinity or a NaN, a text too long, a mesh without triangles, bytes left over.
 // A model with more vertices or triangles than `limits` is TooBig, without
-// reading its data.
+// reading its data; files of more than limits.maxFileBytes bytes in all, more
+// than maxTransferFiles files or an empty name are refused.
 [[nodiscard]] std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
                                                                const TransferLimits& limits);
 
-// The most bytes a well-formed transfer within `limits` can take, for
-// bounding what the parent reads from the pipe.
+// The most bytes a well-formed model transfer within `limits` can take, for
+// bounding what a reader takes from the pipe.
 std::uint64_t maxTransferBytes(const TransferLimits& limits);

@@ -1,9 +1,13 @@
-// A stand-in for the ffd-import child, for the tests of the parent's side:
-// it takes the child's command line and misbehaves as the last part of the
-// file's name says: crash.obj aborts, hang.obj sleeps for ever, memory.obj
-// allocates until its address-space bound stops it, flood.obj writes without
-// end, garbage.obj writes bytes that are no transfer, status.obj writes a
-// good transfer and exits with status 1, good.obj writes a one-triangle model.
+// A stand-in for the ffd-import and ffd-export children, for the tests of the
+// parent's side: it takes the children's command line and misbehaves as the
+// last part of the file's name says. Import: crash.obj aborts, hang.obj
+// sleeps for ever, memory.obj allocates until its address-space bound stops
+// it, flood.obj writes without end, garbage.obj writes bytes that are no
+// transfer, status.obj writes a good transfer and exits with status 1,
+// good.obj writes a one-triangle model. Export (--write, after reading the
+// model): crash.glb aborts, hang.glb sleeps for ever, stray.glb hands back a
+// file outside the target's folder, unread.glb exits without reading its
+// input, good.glb hands back the target with the bytes "good".
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,6 +41,17 @@ int main(int argc, char** argv) {
   const int channel = takeTransferChannel();
   if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
   const std::string name = options->path.substr(options->path.rfind('/') + 1);
+  if (options->write) {
+    if (name == "unread.glb") return 0;
+    std::string request;
+    if (!readTransfer(request, std::uint64_t{1} << 32)) return 1;
+    if (name == "crash.glb") std::abort();
+    if (name == "hang.glb") {
+      for (;;) ::pause();
+    }
+    if (name == "stray.glb") return writeTransfer(channel, encodeFiles({{"/tmp/stray.glb", "x"}}));
+    return writeTransfer(channel, encodeFiles({{options->path, "good"}})) ? 0 : 1;
+  }
   if (name == "crash.obj") std::abort();
   if (name == "hang.obj") {
     for (;;) ::pause();

@@ -3,8 +3,9 @@
 // model coordinates within float rounding, and with its texture coordinates
 // and material names in OBJ and GLB, and with its meshes' names in OBJ, GLB
 // and glTF; a RAW mesh (no scene) saves in every format; normals follow the
-// edited positions; a failed save changes nothing on disk and leaves no
-// temporary file.
+// edited positions; a failed save (also an export child that crashes, hangs,
+// hands back a file elsewhere or reads nothing) changes nothing on disk and
+// leaves no temporary file.
 #include "meshio/model_save.h"
 
 #include <assimp/postprocess.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <assimp/Importer.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -287,6 +289,58 @@ TEST_P(SaveFailure, ChangesNothingAndLeavesNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure, testing::ValuesIn(failedSaves), LabelName());
+
+// ---- An export child that misbehaves ----
+
+struct ChildCase {
+  const char* label;
+  const char* name;
+};
+
+const ChildCase childCases[] = {
+    {"crash", "crash.glb"},
+    {"hang past the time limit", "hang.glb"},
+    {"file outside the folder", "stray.glb"},
+    {"input left unread", "unread.glb"},
+};
+
+class MisbehavingExportChild : public testing::TestWithParam<ChildCase> {};
+
+TEST_P(MisbehavingExportChild, IsAFailedSaveThatLeavesNothing) {
+  const ChildCase& c = GetParam();
+  const ScratchFolder folder;
+  folder.write(c.name, "old");
+  SaveLimits limits;
+  limits.helperPath = FFD_IMPORT_STAND_IN;
+  limits.timeLimit = std::chrono::milliseconds(1500);
+  EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), "Cannot write " + std::string(c.name));
+  EXPECT_EQ(folder.read(c.name), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{c.name}));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/stray.glb"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MisbehavingExportChild, testing::ValuesIn(childCases), LabelName());
+
+TEST(SaveModel, FilesTheExportChildHandsBackAreWritten) {
+  const ScratchFolder folder;
+  folder.write("good.glb", "old");
+  SaveLimits limits;
+  limits.helperPath = FFD_IMPORT_STAND_IN;
+  EXPECT_EQ(saveModel("good.glb", rawSoup(), {}, limits), "");
+  EXPECT_EQ(folder.read("good.glb"), "good");
+}
+
+TEST(SaveModel, MissingExportProgramIsAFailedSave) {
+  const ScratchFolder folder;
+  SaveLimits limits;
+  limits.helperPath = "/no/such/ffd-export";
+  EXPECT_EQ(saveModel("out.stl", rawSoup(), {}, limits), "Cannot write out.stl");
+  EXPECT_FALSE(folder.exists("out.stl"));
+}
 
 TEST(SaveModel, ModelCoordinatesBeyondTheFloatRangeAreOverflow) {
   const ScratchFolder folder;

@@ -2,7 +2,8 @@
 // failures and sizes decode to what was encoded; every malformed transfer
 // (cut short anywhere, wrong header, indices, materials or numbers out of
 // range, texts too long, empty meshes, bytes left over) is refused; a model
-// beyond the limits is TooBig without its data being read.
+// beyond the limits is TooBig without its data being read; exported files
+// decode within their byte limit.
 #include "meshio/model_transfer.h"
 
 #include <gtest/gtest.h>
@@ -92,11 +93,11 @@ TEST(ModelTransfer, ModelDecodesToWhatWasEncoded) {
 }
 
 TEST(ModelTransfer, FailureAndSizeDecode) {
-  const auto failure = decodeModelTransfer(encodeImportFailure("Unexpected end of file"), roomy);
+  const auto failure = decodeModelTransfer(encodeFailure("Unexpected end of file"), roomy);
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->kind, TransferKind::ImportFailure);
+  EXPECT_EQ(failure->kind, TransferKind::Failure);
   EXPECT_EQ(failure->reason, "Unexpected end of file");
-  const auto cut = decodeModelTransfer(encodeImportFailure(std::string(5000, 'x')), roomy);
+  const auto cut = decodeModelTransfer(encodeFailure(std::string(5000, 'x')), roomy);
   ASSERT_TRUE(cut.has_value());
   EXPECT_EQ(cut->reason.size(), maxTransferText);
 
@@ -132,7 +133,7 @@ TEST(ModelTransfer, ModelBeyondTheLimitsIsTooBigUnread) {
 TEST(ModelTransfer, EveryCutShortTransferIsRefused) {
   const SmallModel model = smallModel();
   for (const std::string& whole : {encodeModelTransfer(model.mesh, model.scene),
-                                   encodeImportFailure("reason"), encodeTooBig(1, 2)}) {
+                                   encodeFailure("reason"), encodeTooBig(1, 2)}) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
       EXPECT_FALSE(decodeModelTransfer(std::string_view(whole).substr(0, length), roomy))
           << "cut to " << length << " of " << whole.size() << " bytes";
@@ -191,6 +192,27 @@ TEST_P(DamagedTransfer, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedTransfer, testing::ValuesIn(damages), LabelName());
+
+TEST(ModelTransfer, FilesDecodeToWhatWasEncoded) {
+  const std::vector<TransferFile> files = {{"out/model.obj", "v 0 0 0\n"},
+                                           {"out/model.mtl", std::string("\0\1", 2)}};
+  const TransferLimits limits{0, 0, 10};
+  const auto decoded = decodeModelTransfer(encodeFiles(files), limits);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->kind, TransferKind::Files);
+  ASSERT_EQ(decoded->files.size(), 2U);
+  EXPECT_EQ(decoded->files[0].name, "out/model.obj");
+  EXPECT_EQ(decoded->files[1].bytes, std::string("\0\1", 2));
+  EXPECT_FALSE(decodeModelTransfer(encodeFiles(files), {0, 0, 9})) << "bytes beyond the limit";
+  EXPECT_FALSE(decodeModelTransfer(encodeFiles({{"", "x"}}), limits)) << "empty name";
+  const std::vector<TransferFile> many(maxTransferFiles + 1, {"f", ""});
+  EXPECT_FALSE(decodeModelTransfer(encodeFiles(many), limits)) << "too many files";
+  const std::string whole = encodeFiles(files);
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    EXPECT_FALSE(decodeModelTransfer(std::string_view(whole).substr(0, length), limits))
+        << "cut to " << length;
+  }
+}
 
 TEST(ModelTransfer, BoundCoversTheLargestModel) {
   const TransferLimits limits{3, 1};

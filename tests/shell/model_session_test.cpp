@@ -89,8 +89,7 @@ TEST_P(ModelLoadFailure, ShowsItsMessageChangesNothingAndTheSessionGoesOn) {
   } else {
     copyFixture(folder, c.file);
   }
-  const ImporterProgram importer(c.standInImporter ? FFD_IMPORT_STAND_IN
-                                                   : std::getenv("FFD_IMPORT_PROGRAM"));
+  const ImporterProgram importer(c.standInImporter ? FFD_IMPORT_STAND_IN : "");
   const Session before(load("one.raw"));
   const Session failed(load("one.raw") + load(c.file));
   expectSameMeshState(failed.state, before.state);

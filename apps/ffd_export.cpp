@@ -1,0 +1,53 @@
+// ffd-export: the export child of the modeller. Reads the model the
+// modeller saves (the transfer of its mesh in model coordinates and its
+// scene) from standard input, has Assimp's exporter write it in the format
+// the name's extension picks, and hands the files back on standard output
+// for the modeller to write. Run by the modeller, one process a save, so that
+// a crash or runaway memory in the exporter ends this process and not the
+// modeller with the user's work.
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "meshio/assimp_writing.h"
+#include "meshio/import_child.h"
+#include "meshio/model_transfer.h"
+
+namespace {
+
+std::string exportRequest(const ImportChildOptions& options) {
+  const TransferLimits limits{options.maxVertices, options.maxTriangles, 0};
+  std::string request;
+  if (!readTransfer(request, maxTransferBytes(limits))) return encodeFailure("input too long");
+  const auto model = decodeModelTransfer(request, limits);
+  std::string().swap(request);
+  if (!model || model->kind != TransferKind::Model || model->scene.meshes.empty()) {
+    return encodeFailure("no model to write");
+  }
+  return exportWithAssimp(options.path, model->mesh, model->scene);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parseImportChildArguments(argc, argv);
+  if (!options || !options->write) {
+    std::fputs(
+        "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N -- FILE\n"
+        "Writes the modeller's model, read from standard input, to FILE's format with Assimp\n"
+        "and hands the files back on standard output.\n",
+        stderr);
+    return 2;
+  }
+  const int channel = takeTransferChannel();
+  if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
+  std::string bytes;
+  try {
+    bytes = exportRequest(*options);
+  } catch (const std::bad_alloc&) {
+    bytes = encodeFailure("out of memory");
+  } catch (const std::exception& failure) {
+    bytes = encodeFailure(failure.what());
+  }
+  return writeTransfer(channel, bytes) ? 0 : 1;
+}
