@@ -5,10 +5,6 @@
 // for the modeller to write. Run by the modeller, one process a save, so that
 // a crash or runaway memory in the exporter ends this process and not the
 // modeller with the user's work.
-#include <cstdio>
-#include <exception>
-#include <new>
-
 #include "meshio/assimp_writing.h"
 #include "meshio/import_child.h"
 #include "meshio/model_transfer.h"
@@ -30,24 +26,10 @@ std::string exportRequest(const ImportChildOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = parseImportChildArguments(argc, argv);
-  if (!options || !options->write) {
-    std::fputs(
-        "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N -- FILE\n"
-        "Writes the modeller's model, read from standard input, to FILE's format with Assimp\n"
-        "and hands the files back on standard output.\n",
-        stderr);
-    return 2;
-  }
-  const int channel = takeTransferChannel();
-  if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
-  std::string bytes;
-  try {
-    bytes = exportRequest(*options);
-  } catch (const std::bad_alloc&) {
-    bytes = encodeFailure("out of memory");
-  } catch (const std::exception& failure) {
-    bytes = encodeFailure(failure.what());
-  }
-  return writeTransfer(channel, bytes) ? 0 : 1;
+  return runChildProgram(
+      argc, argv, true,
+      "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N -- FILE\n"
+      "Writes the modeller's model, read from standard input, to FILE's format with Assimp\n"
+      "and hands the files back on standard output.\n",
+      exportRequest);
 }

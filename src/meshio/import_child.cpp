@@ -6,7 +6,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "meshio/model_transfer.h"
 
 namespace {
 
@@ -29,6 +35,20 @@ constexpr bool sanitized = false;
 #endif
 
 }  // namespace
+
+std::vector<std::string> importChildArguments(const ImportChildOptions& options) {
+  std::vector<std::string> arguments;
+  if (options.write) arguments.emplace_back("--write");
+  for (const auto& [name, value] : {std::pair{"--max-vertices", options.maxVertices},
+                                    std::pair{"--max-triangles", options.maxTriangles},
+                                    std::pair{"--memory-bytes", options.memoryBytes}}) {
+    arguments.emplace_back(name);
+    arguments.push_back(std::to_string(value));
+  }
+  arguments.emplace_back("--");
+  arguments.push_back(options.path);
+  return arguments;
+}
 
 std::optional<ImportChildOptions> parseImportChildArguments(int argc, const char* const* argv) {
   ImportChildOptions options;
@@ -94,4 +114,24 @@ bool writeTransfer(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
   return true;
+}
+
+int runChildProgram(int argc, const char* const* argv, bool write, const char* usage,
+                    std::string (*work)(const ImportChildOptions& options)) {
+  const auto options = parseImportChildArguments(argc, argv);
+  if (!options || options->write != write) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  const int channel = takeTransferChannel();
+  if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
+  std::string bytes;
+  try {
+    bytes = work(*options);
+  } catch (const std::bad_alloc&) {
+    bytes = encodeFailure("out of memory");
+  } catch (const std::exception& failure) {
+    bytes = encodeFailure(failure.what());
+  }
+  return writeTransfer(channel, bytes) ? 0 : 1;
 }

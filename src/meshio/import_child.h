@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ffd-import --max-vertices N --max-triangles N --memory-bytes N -- FILE
 // ffd-export --write --max-vertices N --max-triangles N --memory-bytes N -- FILE
@@ -18,6 +19,9 @@ struct ImportChildOptions {
   std::uint64_t memoryBytes = 0;  // 0: no bound
   std::string path;
 };
+
+// The command line (argv[1] on) that parseImportChildArguments reads back as `options`.
+std::vector<std::string> importChildArguments(const ImportChildOptions& options);
 
 // nullopt when the arguments are not that form.
 [[nodiscard]] std::optional<ImportChildOptions> parseImportChildArguments(int argc,
@@ -44,3 +48,11 @@ bool readTransfer(std::string& bytes, std::uint64_t limit);
 
 // Writes all of `bytes` to `fd`; false on a write failure.
 bool writeTransfer(int fd, std::string_view bytes);
+
+// The whole of a child program: reads its command line (an export's when
+// `write`; otherwise `usage` on standard error and status 2), takes the
+// transfer channel, bounds the address space, runs `work` (an allocation
+// failure or an exception becomes a Failure transfer) and writes what it
+// returns. Returns the exit status.
+int runChildProgram(int argc, const char* const* argv, bool write, const char* usage,
+                    std::string (*work)(const ImportChildOptions& options));

@@ -6,6 +6,7 @@
 #include <assimp/Importer.hpp>
 
 #include "meshio/child_process.h"
+#include "meshio/import_child.h"
 #include "meshio/model_names.h"
 #include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
@@ -38,14 +39,8 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits) {
   }
 
   const TransferLimits bounds{limits.maxVertices, limits.maxTriangles};
-  const std::vector<std::string> arguments = {"--max-vertices",
-                                              std::to_string(limits.maxVertices),
-                                              "--max-triangles",
-                                              std::to_string(limits.maxTriangles),
-                                              "--memory-bytes",
-                                              std::to_string(limits.childMemoryBytes),
-                                              "--",
-                                              path};
+  const std::vector<std::string> arguments = importChildArguments(
+      {false, limits.maxVertices, limits.maxTriangles, limits.childMemoryBytes, path});
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"), arguments,
                "", limits.timeLimit, maxTransferBytes(bounds));

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "meshio/child_process.h"
+#include "meshio/import_child.h"
 #include "meshio/model_names.h"
 #include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
@@ -106,15 +107,8 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   const std::uint64_t triangles = worldMesh.triangles.size() / 3;
   // Text formats take some tens of bytes a vertex and a triangle.
   const TransferLimits bounds{0, 0, (std::uint64_t{16} << 20) + 256 * vertices + 128 * triangles};
-  const std::vector<std::string> arguments = {"--write",
-                                              "--max-vertices",
-                                              std::to_string(vertices),
-                                              "--max-triangles",
-                                              std::to_string(triangles),
-                                              "--memory-bytes",
-                                              std::to_string(limits.childMemoryBytes),
-                                              "--",
-                                              path};
+  const std::vector<std::string> arguments =
+      importChildArguments({true, vertices, triangles, limits.childMemoryBytes, path});
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_EXPORT_PROGRAM", "ffd-export"), arguments,
                request, limits.timeLimit, bounds.maxFileBytes + (std::uint64_t{1} << 20));
