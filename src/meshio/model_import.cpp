@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <filesystem>
 
 #include "meshio/child_process.h"
 #include "meshio/import_child.h"
@@ -17,6 +18,14 @@ ModelImport failed(std::string message) {
   ModelImport result;
   result.failure = promptRowMessage(std::move(message));
   return result;
+}
+
+// The importer's time for the file at `path`.
+std::chrono::milliseconds timeFor(const std::string& path, const ImportLimits& limits) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  const std::uintmax_t megabytes = error ? 0 : bytes >> 20;
+  return limits.timeLimit + limits.timePerMegabyte * static_cast<long long>(megabytes);
 }
 
 }  // namespace
@@ -43,7 +52,7 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits) {
       {false, limits.maxVertices, limits.maxTriangles, limits.childMemoryBytes, path});
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"), arguments,
-               "", limits.timeLimit, maxTransferBytes(bounds));
+               "", timeFor(path, limits), maxTransferBytes(bounds));
   if (!run.completed) return failed("Cannot read " + name);
   std::optional<ModelTransfer> transfer = decodeModelTransfer(run.output, bounds);
   if (!transfer) return failed("Cannot read " + name);

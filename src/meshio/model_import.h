@@ -23,7 +23,10 @@
 struct ImportLimits {
   std::size_t maxVertices = 20'000'000;   // over all meshes
   std::size_t maxTriangles = 40'000'000;  // over all meshes
+  // The child's time: timeLimit, and timePerMegabyte more for each megabyte
+  // of the file (a 3 GB OBJ takes Assimp some 40 seconds).
   std::chrono::milliseconds timeLimit{30'000};
+  std::chrono::milliseconds timePerMegabyte{50};
   std::size_t childMemoryBytes = std::size_t{12} << 30;  // address space of the child
   // The importer program; "" is ffd-import in the folder of the running program.
   std::string helperPath;

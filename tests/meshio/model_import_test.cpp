@@ -242,6 +242,21 @@ TEST_P(MisbehavingChild, IsAFailedLoad) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MisbehavingChild, testing::ValuesIn(childCases), LabelName());
 
+TEST(ImportModel, TimeLimitGrowsWithTheFileSize) {
+  const ScratchFolder folder;
+  folder.write("hang.obj", std::string(std::size_t{3} << 20, ' '));  // 3 MB
+  ImportLimits limits;
+  limits.helperPath = FFD_IMPORT_STAND_IN;
+  limits.timeLimit = std::chrono::milliseconds(300);
+  limits.timePerMegabyte = std::chrono::milliseconds(400);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(importModel("hang.obj", limits).failure, "Cannot read hang.obj");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 1.5);  // 0.3 s and 3 x 0.4 s
+  EXPECT_LT(seconds, 6.0);
+}
+
 TEST(ImportModel, StandInChildThatBehavesIsTakenAndFitted) {
   const ScratchFolder folder;
   folder.write("good.obj", "v 0 0 0\n");
