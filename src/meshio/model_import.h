@@ -28,7 +28,8 @@ struct ImportLimits {
   std::chrono::milliseconds timeLimit{30'000};
   std::chrono::milliseconds timePerMegabyte{50};
   std::size_t childMemoryBytes = std::size_t{12} << 30;  // address space of the child
-  // The importer program; "" is ffd-import in the folder of the running program.
+  // The importer program; "" is ffd-import in the folder of the running
+  // program (FFD_IMPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;
 };
 
@@ -44,7 +45,8 @@ struct ModelImport {
 // Imports the model file `path` (a name as typed at the load prompt) in a
 // child process within `limits`. Messages: "No triangles in NAME", "Cannot
 // read NAME: REASON" (Assimp's reason, cut to fit), "Cannot read NAME" (the
-// importer crashed, hung or ran out of memory), "NAME is too big: ..." and the
-// file messages of the RAW load ("File not found", "Path not found", ...).
-// NAME is the last part of the path.
+// importer crashed, hung or ran out of memory), "NAME has too many vertices
+// (at most N)" (or triangles) and the file messages of the RAW load ("File not
+// found", "Path not found", "Permission denied", ...). NAME is the last part
+// of the path.
 [[nodiscard]] ModelImport importModel(const std::string& path, const ImportLimits& limits = {});

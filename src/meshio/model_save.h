@@ -22,14 +22,16 @@
 struct SaveLimits {
   std::chrono::milliseconds timeLimit{600'000};
   std::size_t childMemoryBytes = std::size_t{16} << 30;  // address space of the child
-  // The export program; "" is ffd-export in the folder of the running program.
+  // The export program; "" is ffd-export in the folder of the running
+  // program (FFD_EXPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;
 };
 
 // Writes `worldMesh` (world coordinates, as edited) to `path` in the format
 // its extension names: positions go back to model coordinates through the
 // inverse of scene.fit, the scene's meshes, texture coordinates and materials
-// go with them, and vertex normals are recomputed from the positions. Returns
+// go with them, and normals are recomputed from the positions (vertex normals,
+// each STL facet its own). Returns
 // "" or the message for the prompt line ("Overflow" when a coordinate goes
 // beyond the float range, "Cannot write NAME" and the exporter's reason, or
 // the file messages of the RAW save); on failure the files on disk are as
