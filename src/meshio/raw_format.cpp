@@ -43,14 +43,9 @@ bool isBlank(int c) { return c == ' ' || c == '\t'; }
 // quick number reading's reach past the blanks before the item, and room.
 constexpr std::size_t plainItemReach = 64;
 
-// Characters that end an item: blanks, comma, line ends and the end-of-text
-// mark, all below 64, as one bit each of a mask.
-constexpr std::uint64_t itemEnds = (1ULL << ' ') | (1ULL << '\t') | (1ULL << ',') | (1ULL << '\r') |
-                                   (1ULL << '\n') | (1ULL << static_cast<unsigned>(endOfTextMark));
-
+// Characters that end an item: blanks, comma, line ends and the end-of-text mark.
 bool endsItem(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return code < 64 && ((itemEnds >> code) & 1U) != 0;
+  return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n' || c == endOfTextMark;
 }
 
 }  // namespace
