@@ -102,6 +102,28 @@ void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoo
   for (std::uint32_t& index : triangles) index = renumbered[first[index]];
 }
 
+// Drops the vertices of one mesh that no triangle uses (points of a line or
+// a point cloud beside the surfaces, corners Triangulate let go): they are
+// not seen, and they would count in the bounding box and the fit. The kept
+// vertices stay in their order; `triangles` is renumbered.
+void dropUnusedVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoords,
+                        std::vector<std::uint32_t>& triangles) {
+  constexpr std::uint32_t unused = 0xFFFFFFFFU;
+  std::vector<std::uint32_t> renumbered(positions.size(), unused);
+  for (const std::uint32_t index : triangles) renumbered[index] = 0;
+  std::uint32_t kept = 0;
+  for (std::size_t v = 0; v < positions.size(); ++v) {
+    if (renumbered[v] == unused) continue;
+    renumbered[v] = kept;
+    positions[kept] = positions[v];
+    if (!texCoords.empty()) texCoords[kept] = texCoords[v];
+    ++kept;
+  }
+  positions.resize(kept);
+  if (!texCoords.empty()) texCoords.resize(kept);
+  for (std::uint32_t& index : triangles) index = renumbered[index];
+}
+
 // Drops the materials no mesh uses (readers add a default one), keeping the
 // order of the rest.
 void keepUsedMaterials(ModelScene& model) {
@@ -236,6 +258,7 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     }
     // Every corner a vertex of its own (OBJ, STL): join the equal ones.
     if (positions.size() >= triangles.size()) weldVertices(positions, part.texCoords, triangles);
+    dropUnusedVertices(positions, part.texCoords, triangles);
 
     part.firstVertex = static_cast<std::uint32_t>(mesh.positions.size());
     part.vertexCount = static_cast<std::uint32_t>(positions.size());

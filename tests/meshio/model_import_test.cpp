@@ -89,6 +89,7 @@ const FixtureCase fixtureCases[] = {
     {"GLB of two materials", "two_materials.glb", 12, 24, {0.0, 0.0, 0.0}, 1.0},
     {"OBJ of two materials", "two_materials.obj", 12, 24, {0.0, 0.0, 0.0}, 1.0},
     {"glTF mesh held by two nodes", "instanced.gltf", 2, 6, {0.5, 0.5, 0.0}, 3.5},
+    {"PLY with a vertex no face uses", "stray_vertex.ply", 1, 3, {1.0, 1.0, 0.0}, 1.0},
     // Assimp's XGL reader leaves the object positions out; both instances stay.
     {"XGL mesh held by two objects", "instanced.xgl", 2, 3, {0.5, 0.5, 0.0}, 0.5},
 };
