@@ -30,6 +30,7 @@ class ViewSource final : public CharSource {
     position_ += piece.size();
     return piece;
   }
+  std::size_t sizeHint() const override { return text_.size(); }
 
  private:
   std::string_view text_;

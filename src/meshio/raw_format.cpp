@@ -273,6 +273,11 @@ RawMeshRead readRawMesh(CharSource& source, RawItemReading reading) {
 RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
                                 RawItemReading reading) {
   RawVerticesRead read;
+  // Room for the vertices the text probably holds, so that the list is not
+  // copied as it grows: a vertex takes at least 24 characters in the
+  // writer's form of all but the shortest numbers.
+  constexpr std::size_t leastVertexLength = 24;
+  read.vertices.reserve(std::min(source.sizeHint() / leastVertexLength, vertexLimit) + 2);
   read.failure = readVertexTriples(
       source, reading, vertexLimit, read.vertexCount, read.smallest, read.largest,
       [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });

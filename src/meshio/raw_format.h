@@ -17,10 +17,13 @@
 
 // A stream of characters read in pieces. readChunk returns the next piece
 // (valid until the next call); an empty piece means no character is left.
+// sizeHint is how many characters the source expects to hand out in all (0
+// when it cannot tell); it only sizes the reader's room, never its result.
 class CharSource {
  public:
   virtual ~CharSource() = default;
   virtual std::string_view readChunk() = 0;
+  virtual std::size_t sizeHint() const { return 0; }
 };
 
 // The characters of a string (a copy is kept), handed out in pieces of at
@@ -29,6 +32,7 @@ class StringSource final : public CharSource {
  public:
   explicit StringSource(std::string text, std::size_t chunkSize = 65536);
   std::string_view readChunk() override;
+  std::size_t sizeHint() const override { return text_.size(); }
 
  private:
   std::string text_;

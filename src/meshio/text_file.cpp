@@ -20,6 +20,7 @@ FileInfo infoOf(const struct stat& status) {
   info.isDirectory = S_ISDIR(status.st_mode);
   info.isLink = S_ISLNK(status.st_mode);
   info.mode = static_cast<unsigned>(status.st_mode & 07777);
+  info.size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   return info;
 }
 
@@ -172,6 +173,7 @@ std::string TextFileReader::openTextFile(const std::string& name) {
     return status < 0 ? std::string(fileFailureMessage(-status, FileAction::Reading))
                       : "Path/File access error";
   }
+  size_ = info.size;
   buffer_.resize(pieceSize);
   return "";
 }
@@ -189,6 +191,7 @@ std::string_view TextFileReader::readChunk() {
 void TextFileReader::closeTextFile() {
   if (fd_ >= 0) calls_.closeFile(fd_);  // nothing was written, nothing can be lost
   fd_ = -1;
+  size_ = 0;
 }
 
 // ---- Writing ----

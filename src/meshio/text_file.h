@@ -15,8 +15,9 @@
 struct FileInfo {
   bool isRegular = false;
   bool isDirectory = false;
-  bool isLink = false;  // only from linkInfo
-  unsigned mode = 0;    // permission bits
+  bool isLink = false;   // only from linkInfo
+  unsigned mode = 0;     // permission bits
+  std::size_t size = 0;  // bytes, of a regular file
 };
 
 // The system calls the layer makes. Every result that is negative is the
@@ -81,6 +82,8 @@ class TextFileReader final : public CharSource {
   [[nodiscard]] std::string openTextFile(const std::string& name);
   // The next piece of the file; empty at its end or after a read error.
   std::string_view readChunk() override;
+  // The file's size when it was opened.
+  std::size_t sizeHint() const override { return size_; }
   // The message of a read error met by readChunk, or "".
   const std::string& failure() const { return failure_; }
   void closeTextFile();
@@ -88,6 +91,7 @@ class TextFileReader final : public CharSource {
  private:
   FileCalls& calls_;
   int fd_ = -1;
+  std::size_t size_ = 0;
   std::string buffer_;
   std::string failure_;
 };

@@ -277,6 +277,50 @@ TEST(RawReadVertices, ReadsPastTheArrayLimitUpToItsOwn) {
   EXPECT_EQ(endless.handedOut, 3 * 11);
 }
 
+// The characters of a string with a size hint of the test's choosing.
+class HintedSource final : public CharSource {
+ public:
+  HintedSource(std::string text, std::size_t hint) : text_(std::move(text), 1000), hint_(hint) {}
+  std::string_view readChunk() override { return text_.readChunk(); }
+  std::size_t sizeHint() const override { return hint_; }
+
+ private:
+  StringSource text_;
+  std::size_t hint_;
+};
+
+TEST(RawReadVertices, SizeHintSizesTheRoomButNeverTheResult) {
+  std::vector<Point3> corners(3 * 500);
+  std::mt19937 random(8);
+  std::uniform_real_distribution<float> coordinate(-100.0F, 100.0F);
+  for (Point3& p : corners) p = {coordinate(random), coordinate(random), coordinate(random)};
+  const std::string text = rawTrianglesText(corners);
+  StringSource plain(text);
+  const RawVerticesRead expected = readRawVertices(plain, corners.size());
+  ASSERT_EQ(expected.failure, RawReadFailure::None);
+
+  struct HintCase {
+    const char* name;
+    std::size_t hint;
+  };
+  const HintCase hints[] = {{"none", 0},
+                            {"too small", 10},
+                            {"the text's size", text.size()},
+                            {"far too large", std::numeric_limits<std::size_t>::max()}};
+  for (const HintCase& c : hints) {
+    SCOPED_TRACE(c.name);
+    HintedSource source(text, c.hint);
+    const RawVerticesRead read = readRawVertices(source, corners.size());
+    ASSERT_EQ(read.failure, RawReadFailure::None);
+    EXPECT_EQ(read.vertices, expected.vertices);
+    EXPECT_EQ(read.vertexCount, expected.vertexCount);
+    EXPECT_EQ(read.centre, expected.centre);
+  }
+  // Room for more than the limit is never taken, however large the hint.
+  HintedSource huge(text, std::numeric_limits<std::size_t>::max());
+  EXPECT_LE(readRawVertices(huge, corners.size()).vertices.capacity(), corners.size() + 2);
+}
+
 TEST(RawReadMesh, KeepsOnlyTheStartOfAVeryLongItem) {
   // A 16 MB item without separators: its number stands at its start.
   RepeatingSource longLine("-5.25", std::string(65536, 'x'), 256, " 2 3\r\n");

@@ -32,9 +32,13 @@ TEST(TextFileReader, StreamsTheWholeFile) {
   writeBytes("mesh.raw", bytes);
   SystemFileCalls calls;
   TextFileReader reader(calls);
+  EXPECT_EQ(reader.sizeHint(), 0U);
   ASSERT_EQ(reader.openTextFile("mesh.raw"), "");
+  EXPECT_EQ(reader.sizeHint(), bytes.size());  // the reader's room is sized from it
   EXPECT_EQ(readWhole(reader), bytes);
   EXPECT_EQ(reader.failure(), "");
+  reader.closeTextFile();
+  EXPECT_EQ(reader.sizeHint(), 0U);
 }
 
 TEST(TextFileReader, NamesThatCannotBeReadGiveTheirMessage) {
