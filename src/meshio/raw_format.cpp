@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "meshio/huge_pages.h"
 #include "screen/number_text.h"
 
 StringSource::StringSource(std::string text, std::size_t chunkSize)
@@ -278,6 +279,8 @@ RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
   // writer's form of all but the shortest numbers.
   constexpr std::size_t leastVertexLength = 24;
   read.vertices.reserve(std::min(source.sizeHint() / leastVertexLength, vertexLimit) + 2);
+  // A list of millions of vertices is filled faster on huge pages.
+  adviseHugePages(read.vertices.data(), read.vertices.capacity() * sizeof(Point3));
   read.failure = readVertexTriples(
       source, reading, vertexLimit, read.vertexCount, read.smallest, read.largest,
       [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });
