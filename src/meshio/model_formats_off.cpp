@@ -7,7 +7,7 @@ bool isModelFileName(std::string_view) { return false; }
 
 bool isModelSaveName(std::string_view) { return false; }
 
-ModelImport importModel(const std::string&, const ImportLimits&) {
+ModelImport importModel(const std::string&, const ImportLimits&, const std::function<bool()>&) {
   ModelImport result;
   result.failure = "Mesh formats are not in this build";
   return result;

@@ -107,12 +107,14 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   const std::uint64_t triangles = worldMesh.triangles.size() / 3;
   // Text formats take some tens of bytes a vertex and a triangle.
   const TransferLimits bounds{0, 0, (std::uint64_t{16} << 20) + 256 * vertices + 128 * triangles};
+  const std::uint64_t memoryBytes = childMemoryBytes(limits.childMemoryBytes);
   const std::vector<std::string> arguments =
-      importChildArguments({true, vertices, triangles, limits.childMemoryBytes, path});
+      importChildArguments({true, vertices, triangles, memoryBytes, path});
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_EXPORT_PROGRAM", "ffd-export"), arguments,
                request, limits.timeLimit, bounds.maxFileBytes + (std::uint64_t{1} << 20));
   std::string().swap(request);
+  if (run.end == ChildEnd::NotStarted) return "ffd-export is missing: reinstall the modeller";
   if (!run.completed) return promptRowMessage("Cannot write " + name);
   std::optional<ModelTransfer> made = decodeModelTransfer(run.output, bounds);
   if (!made || (made->kind != TransferKind::Files && made->kind != TransferKind::Failure)) {

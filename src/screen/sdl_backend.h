@@ -2,8 +2,9 @@
 // (whole-factor nearest-neighbour scaling, black borders, Alt+Enter for full
 // screen), keys from the window's text input and named keys, the bell as a
 // short tone when an audio device opens, the window's close button as a
-// close request, and files dropped on the window as dropped files. Only this
-// backend's source file sees SDL.
+// close request, Esc during an import as a request to give it up (the window
+// is redrawn and its events taken while the import runs), and files dropped
+// on the window as dropped files. Only this backend's source file sees SDL.
 #pragma once
 
 #include <memory>

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "meshio/child_process.h"
 #include "meshio/model_import.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
@@ -338,8 +339,18 @@ TEST(SaveModel, MissingExportProgramIsAFailedSave) {
   const ScratchFolder folder;
   SaveLimits limits;
   limits.helperPath = "/no/such/ffd-export";
-  EXPECT_EQ(saveModel("out.stl", rawSoup(), {}, limits), "Cannot write out.stl");
+  EXPECT_EQ(saveModel("out.stl", rawSoup(), {}, limits),
+            "ffd-export is missing: reinstall the modeller");
   EXPECT_FALSE(folder.exists("out.stl"));
+}
+
+// The stand-in reports the address-space bound it was given as its reason.
+TEST(SaveModel, ExporterIsGivenTheMachinesMemoryBound) {
+  const ScratchFolder folder;
+  SaveLimits limits;
+  limits.helperPath = FFD_IMPORT_STAND_IN;
+  EXPECT_EQ(saveModel("bound.glb", rawSoup(), {}, limits),
+            "Cannot write bound.glb: " + std::to_string(childMemoryBound(machineMemoryBytes())));
 }
 
 TEST(SaveModel, ModelCoordinatesBeyondTheFloatRangeAreOverflow) {
