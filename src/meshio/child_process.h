@@ -29,6 +29,9 @@ enum class ChildEnd {
   Failed,      // a crash, a failing exit status, too much output or a broken pipe
 };
 
+// This process's id (what a child is told its parent is).
+std::uint64_t currentProcessId();
+
 // What a child wrote to its standard output, and how it ended.
 struct ChildRun {
   std::string output;

@@ -3,7 +3,6 @@
 #include "meshio/model_import.h"
 
 #include <algorithm>
-#include <assimp/Importer.hpp>
 #include <filesystem>
 
 #include "meshio/child_process.h"
@@ -30,12 +29,7 @@ std::chrono::milliseconds timeFor(const std::string& path, const ImportLimits& l
 
 }  // namespace
 
-bool isModelFileName(std::string_view name) {
-  const std::string extension = fileExtension(name);
-  if (extension.empty() || extension == "raw") return false;
-  const Assimp::Importer importer;
-  return importer.IsExtensionSupported("." + extension);
-}
+bool isModelFileName(std::string_view name) { return assimpReadsName(name); }
 
 std::string secondsText(std::chrono::milliseconds time) {
   const long long ms = time.count();
@@ -56,13 +50,13 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits,
   }
 
   const TransferLimits bounds{limits.maxVertices, limits.maxTriangles};
-  const std::uint64_t memoryBytes = childMemoryBytes(limits.childMemoryBytes);
-  const std::vector<std::string> arguments =
-      importChildArguments({false, limits.maxVertices, limits.maxTriangles, memoryBytes, path});
+  ImportChildOptions options{false, limits.maxVertices, limits.maxTriangles,
+                             childMemoryBytes(limits.childMemoryBytes), path};
+  options.parentProcess = currentProcessId();
   const std::chrono::milliseconds time = timeFor(path, limits);
   const ChildRun run =
-      runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"), arguments,
-               "", time, maxTransferBytes(bounds), keepWaiting);
+      runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"),
+               importChildArguments(options), "", time, maxTransferBytes(bounds), keepWaiting);
   switch (run.end) {
     case ChildEnd::Completed:
       break;

@@ -173,12 +173,16 @@ std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) 
   screen.printItem(state.meshFileName, false);
   screen.printItem("]", false);
   const std::string answer = screen.promptText("");
+  // A mesh format the save cannot write is refused (the loaded file is never
+  // replaced by RAW text), and the name stays as it was.
+  const std::string& name = answer.empty() ? state.meshFileName : answer;
+  if (std::string refused = modelSaveRefusal(name); !refused.empty()) return refused;
   if (!answer.empty()) state.meshFileName = answer;
 
   const FullMeshState& held = state.fullMesh;
   if (isModelSaveName(state.meshFileName)) {
-    if (held.inUse()) return saveModel(state.meshFileName, held.full, held.scene);
-    return saveModel(state.meshFileName, arraySoup(state), ModelScene{});
+    if (held.inUse()) return saveModel(state.meshFileName, held.full, held.scene, files);
+    return saveModel(state.meshFileName, arraySoup(state), ModelScene{}, files);
   }
 
   // The file is replaced only when every byte is written.

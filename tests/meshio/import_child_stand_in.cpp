@@ -8,6 +8,7 @@
 // bound it was given as its reason, good.obj writes a one-triangle model.
 // Export (--write, after reading the model): crash.glb aborts, hang.glb
 // sleeps for ever, stray.glb hands back a file outside the target's folder,
+// unrelated.glb hands back the target and unrelated.txt beside it,
 // unread.glb exits without reading its input, bound.glb fails with its
 // address-space bound as its reason, good.glb hands back the target with the
 // bytes "good".
@@ -43,6 +44,7 @@ std::string oneTriangle() {
 int main(int argc, char** argv) {
   const auto options = parseImportChildArguments(argc, argv);
   if (!options) return 2;
+  if (!endWithParent(options->parentProcess)) return 1;
   const int channel = takeTransferChannel();
   if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
   const std::string name = options->path.substr(options->path.rfind('/') + 1);
@@ -57,6 +59,11 @@ int main(int argc, char** argv) {
     if (name == "stray.glb") return writeTransfer(channel, encodeFiles({{"/tmp/stray.glb", "x"}}));
     if (name == "bound.glb") {
       return writeTransfer(channel, encodeFailure(std::to_string(options->memoryBytes))) ? 0 : 1;
+    }
+    if (name == "unrelated.glb") {
+      const std::string folder = options->path.substr(0, options->path.size() - name.size());
+      return writeTransfer(
+          channel, encodeFiles({{options->path, "good"}, {folder + "unrelated.txt", "replaced"}}));
     }
     return writeTransfer(channel, encodeFiles({{options->path, "good"}})) ? 0 : 1;
   }
