@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "meshio/child_process.h"
+#include "meshio/declared_sizes.h"
 #include "meshio/import_child.h"
 #include "meshio/model_names.h"
 #include "support/point_checks.h"
@@ -437,6 +438,42 @@ const DeclaredCase declaredCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportDeclaredSize, testing::ValuesIn(declaredCases), LabelName());
+
+// An entry whose inflated size is in its ZIP64 field, and the end record
+// found behind a comment.
+TEST(ZipDeclaredSize, Zip64SizesAndCommentedEndRecords) {
+  const auto u16 = [](unsigned value) {
+    return std::string{static_cast<char>(value & 0xFFU), static_cast<char>(value >> 8)};
+  };
+  const std::string name = "model.dae";
+  const auto entry = [&](std::uint64_t inflated) {
+    std::string field = u16(1) + u16(8) + littleEndian32(static_cast<std::uint32_t>(inflated)) +
+                        littleEndian32(static_cast<std::uint32_t>(inflated >> 32));
+    // The fixed 46 bytes (versions, flags to CRC, sizes, lengths, the rest), name, extra.
+    return littleEndian32(0x02014b50U) + u16(45) + u16(45) + std::string(12, '\0') +
+           littleEndian32(10) + littleEndian32(0xFFFFFFFFU) + u16(name.size()) + u16(field.size()) +
+           std::string(10, '\0') + littleEndian32(0) + name + field;
+  };
+  constexpr std::uint64_t gib = std::uint64_t{1} << 30;
+  EXPECT_EQ(zipDeclaredSize(entry(5 * gib), gib), DeclaredSize::BeyondMemory);
+  EXPECT_EQ(zipDeclaredSize(entry(gib / 2), gib), DeclaredSize::Fits);
+  EXPECT_EQ(zipDeclaredSize(entry(gib / 2) + entry(3 * gib), gib), DeclaredSize::BeyondMemory);
+
+  const std::string zip = zipClaiming(name, "<COLLADA/>", 100);
+  const std::string commented = zip.substr(0, zip.size() - 2) + u16(7) + "comment";
+  for (const std::string& archive : {zip, commented}) {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    ASSERT_TRUE(zipDirectoryPlace(archive, archive.size(), offset, size));
+    EXPECT_EQ(archive.substr(offset, 4), littleEndian32(0x02014b50U));
+    EXPECT_EQ(zipDeclaredSize(archive.substr(offset, size), 99), DeclaredSize::BeyondMemory);
+    EXPECT_EQ(zipDeclaredSize(archive.substr(offset, size), 100), DeclaredSize::Fits);
+  }
+  // A directory placed beyond the file is no directory.
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  EXPECT_FALSE(zipDirectoryPlace(zip, 40, offset, size));
+}
 
 // The counts a file holds exactly pass: the bound is the least a file can take.
 TEST(ImportModel, PlyAndOffOfTheLeastBytesLoad) {
