@@ -33,10 +33,10 @@ enum class LatticeFrame {
 // One lattice as the file holds it. Points are world coordinates (see frame).
 struct LatticeRecord {
   LatticeFrame frame = LatticeFrame::Fitted;
-  ModelFit fit;           // Model frame: model units per world unit and centre in model units
-  Point3 centre;          // the mesh centre the grid was built around (world)
-  Point3 gridScale;       // half-size of the unedited grid box, world units
-  Point3 boxScale;        // the frozen scale: half-size of the deformation box, world units
+  ModelFit fit;      // Model frame: model units per world unit and centre in model units
+  Point3 centre;     // the mesh centre the grid was built around (world)
+  Point3 gridScale;  // half-size of the unedited grid box, world units
+  Point3 boxScale;   // the frozen scale: half-size of the deformation box, world units
   std::array<Point3, 64> nodes{};  // node (col, row, patch) at col + 4 row + 16 patch, world
 };
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -35,8 +36,9 @@
 
 namespace {
 
-constexpr std::array<ProgramOption, 4> applyOptions = {{
+constexpr std::array<ProgramOption, 5> applyOptions = {{
     {"--out", "FOLDER", "folder the deformed files are written to (it must exist)"},
+    {"--list", "FILE", "more inputs, one a line, after those of the command line"},
     {"--format", "EXT", "write raw, obj, stl, ply, glb or gltf (default: each input's own)"},
     {"--shard", "K/N", "take only the K-th input and every N-th after it (K = 1 .. N)"},
     {"--jobs", "N", "files worked on at once (default: one a core)"},
@@ -45,7 +47,7 @@ constexpr std::array<ProgramOption, 4> applyOptions = {{
 constexpr ProgramSyntax applySyntax = {
     .program = "ffd-apply",
     .summary = "Deforms mesh files through a lattice file, as F in the modeller does.",
-    .operands = "LATTICE.ffdl INPUT...",
+    .operands = "LATTICE.ffdl [INPUT]...",
     .operandHelp = "the lattice (saved by the modeller) and the mesh files to deform",
     .maxOperands = std::numeric_limits<std::size_t>::max(),
     .options = applyOptions,
@@ -59,11 +61,6 @@ int usageError(std::ostream& out, std::ostream& err, std::string problem) {
   line.action = CommandLineAction::UsageError;
   line.problem = std::move(problem);
   return *answerCommandLine(applySyntax, line, out, err);
-}
-
-std::string valueOr(const CommandLine& line, std::string_view option, std::string fallback) {
-  const auto found = line.values.find(option);
-  return found == line.values.end() ? fallback : found->second;
 }
 
 bool readCount(std::string_view text, std::size_t& value) {
@@ -166,18 +163,31 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (const std::optional<int> status = answerCommandLine(applySyntax, line, out, err)) {
     return *status;
   }
-  if (line.operands.size() < 2) return usageError(out, err, "a lattice and an input are needed");
+  std::vector<std::string> inputs;
+  if (!line.operands.empty()) inputs.assign(line.operands.begin() + 1, line.operands.end());
+  if (const std::string list = optionValue(line, "--list", ""); !list.empty()) {
+    std::ifstream file(list, std::ios::binary);
+    if (!file) return usageError(out, err, "--list " + list + " cannot be read");
+    for (std::string name; std::getline(file, name);) {
+      if (!name.empty() && name.back() == '\r') name.pop_back();
+      if (!name.empty()) inputs.push_back(name);
+    }
+    if (file.bad()) return usageError(out, err, "--list " + list + " cannot be read");
+  }
+  if (line.operands.empty() || inputs.empty()) {
+    return usageError(out, err, "a lattice and an input are needed");
+  }
   const std::string& latticeName = line.operands[0];
   if (!isLatticeFileName(latticeName)) {
     return usageError(out, err, "the first operand '" + latticeName + "' is not a .ffdl name");
   }
-  const std::string folder = valueOr(line, "--out", "");
+  const std::string folder = optionValue(line, "--out", "");
   if (folder.empty()) return usageError(out, err, "--out FOLDER is needed");
   struct stat folderInfo {};
   if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
     return usageError(out, err, "--out " + folder + " is not a folder");
   }
-  std::string format = valueOr(line, "--format", "");
+  std::string format = optionValue(line, "--format", "");
   if (format.starts_with('.')) format.erase(0, 1);
   if (!format.empty()) {
     std::string lower = format;
@@ -188,16 +198,17 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   std::size_t shardK = 1;
   std::size_t shardN = 1;
-  if (const std::string shard = valueOr(line, "--shard", ""); !shard.empty()) {
+  if (const std::string shard = optionValue(line, "--shard", ""); !shard.empty()) {
     const std::size_t slash = shard.find('/');
-    if (slash == std::string::npos || !readCount(std::string_view(shard).substr(0, slash), shardK) ||
+    if (slash == std::string::npos ||
+        !readCount(std::string_view(shard).substr(0, slash), shardK) ||
         !readCount(std::string_view(shard).substr(slash + 1), shardN) || shardN == 0 ||
         shardK == 0 || shardK > shardN) {
       return usageError(out, err, "--shard " + shard + " is not K/N with 1 <= K <= N");
     }
   }
   std::size_t jobs = defaultJobs();
-  if (const std::string text = valueOr(line, "--jobs", ""); !text.empty()) {
+  if (const std::string text = optionValue(line, "--jobs", ""); !text.empty()) {
     if (!readCount(text, jobs) || jobs == 0) {
       return usageError(out, err, "--jobs " + text + " is not a positive count");
     }
@@ -212,7 +223,6 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   // Over the whole list, so that every shard decides alike: the outputs, and
   // the failures known before any work.
-  const std::vector<std::string> inputs(line.operands.begin() + 1, line.operands.end());
   std::set<FileIdentity> protectedFiles;
   FileIdentity identity;
   if (identityOf(latticeName, identity)) protectedFiles.insert(identity);

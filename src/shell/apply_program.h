@@ -1,7 +1,9 @@
 // The batch program ffd-apply: one lattice file applied to many mesh files.
-//   ffd-apply LATTICE.ffdl INPUT... --out FOLDER [--format EXT] [--shard K/N] [--jobs N]
-// Each input is loaded, given the lattice, deformed and saved under its own
-// name (its extension changed to EXT with --format) into FOLDER through the
+//   ffd-apply LATTICE.ffdl [INPUT]... --out FOLDER [--list FILE] [--format EXT]
+//             [--shard K/N] [--jobs N]
+// The inputs are the operands after the lattice, then the lines of the --list
+// file (one name a line, empty lines skipped). Each input is loaded, given the lattice, deformed
+// and saved under its own name (its extension changed to EXT with --format) into FOLDER through the
 // modeller's own load, lattice load, F and save, so each output is byte for
 // byte what an interactive session gives that types those commands. Files go
 // side by side on every core (and a big mesh's deformation on every core);

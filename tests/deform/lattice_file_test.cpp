@@ -11,8 +11,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "deform/control_grid.h"
+#include "deform/ffd.h"
+#include "deform_paths.h"
 #include "screen/number_text.h"
 #include "support/float_bits.h"
 
@@ -104,9 +107,10 @@ TEST(LatticeFile, GridTakenOutAndPutBackIsTheSameGrid) {
 
 TEST(LatticeFile, TextOfAnUneditedGridIsTheRawPrintForms) {
   const std::string text = latticeFileText(unitLattice());
-  EXPECT_TRUE(text.starts_with("FFD lattice 1\r\nframe fitted\r\ncentre  0   0   0 \r\n"
-                               "grid  1   1   1 \r\nbox  1   1   1 \r\n"
-                               "node 0 0 0 -1  -1  -1 \r\nnode 1 0 0 -.3  -1  -1 \r\n"))
+  EXPECT_TRUE(
+      text.starts_with("FFD lattice 1\r\nframe fitted\r\ncentre  0   0   0 \r\n"
+                       "grid  1   1   1 \r\nbox  1   1   1 \r\n"
+                       "node 0 0 0 -1  -1  -1 \r\nnode 1 0 0 -.3  -1  -1 \r\n"))
       << text;
   EXPECT_TRUE(text.ends_with("node 3 3 3  1   1   1 \r\n")) << text;
 }
@@ -218,5 +222,42 @@ TEST(LatticeFile, NamesEndingInFfdlInAnyCaseAreLatticeNames) {
   EXPECT_FALSE(isLatticeFileName("ffdl"));
   EXPECT_FALSE(isLatticeFileName("bend.ffdl.raw"));
 }
+
+}  // namespace
+
+namespace {
+
+// A lattice read from its file deforms alike on every kernel: the bits of
+// the straightforward evaluation, vertex for vertex.
+class LatticeOnEachPath : public OnEachPath {};
+
+TEST_P(LatticeOnEachPath, ReadLatticeDeformsToTheStraightforwardBits) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> near(-0.2F, 0.2F);
+  ControlGrid grid;
+  grid.gridScale = {1.1F, 0.9F, 1.3F};
+  grid.frozenGridScale = {1.0F, 1.0F, 1.2F};
+  buildGrid(grid, {0.1F, -0.2F, 0.05F});
+  for (Point3& p : grid.nodes) p = {p.x + near(random), p.y + near(random), p.z + near(random)};
+  const LatticeRead read =
+      readLatticeText(latticeFileText(latticeOfGrid(grid, {0.1F, 0.0F, 0.0F})));
+  ASSERT_EQ(read.failure, "");
+  ControlGrid placed;
+  Point3 centre;
+  placeLattice(read.lattice, placed, centre);
+
+  std::uniform_real_distribution<float> inBox(-1.3F, 1.3F);
+  Mesh mesh{};
+  for (std::size_t k = 1; k <= 999; ++k) mesh[k] = {inBox(random), inBox(random), inBox(random)};
+  Mesh expected = mesh;
+  deformMeshStraightforward(grid, {0.1F, 0.0F, 0.0F}, expected, 333, [](std::int16_t) {});
+  std::vector<Point3> vertices(mesh.begin() + 1, mesh.begin() + 1000);
+  deformVertices(placed, centre, vertices, GetParam());
+  for (std::size_t k = 0; k < vertices.size(); ++k) {
+    ASSERT_TRUE(sameBits(vertices[k], expected[k + 1])) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, LatticeOnEachPath, testing::ValuesIn(everyPath), pathName);
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "deform/ffd.h"
 #include "deform/lattice_file.h"
-#include "meshio/raw_format.h"
 #include "mesh_state_checks.h"
+#include "meshio/raw_format.h"
 #include "session_support.h"
 #include "support/float_bits.h"
 
