@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -15,7 +14,6 @@
 #include <utility>
 
 #include "deform/control_grid.h"
-#include "meshio/model_import.h"
 #include "meshio/model_names.h"
 #include "meshio/model_save.h"
 #include "meshio/text_file.h"
@@ -39,7 +37,7 @@ namespace {
 constexpr std::array<ProgramOption, 5> applyOptions = {{
     {"--out", "FOLDER", "folder the deformed files are written to (it must exist)"},
     {"--list", "FILE", "more inputs, one a line, after those of the command line"},
-    {"--format", "EXT", "write raw, obj, stl, ply, glb or gltf (default: each input's own)"},
+    {"--format", "EXT", "write raw, glb, obj, stl, ply, gltf, ... (default: each input's own)"},
     {"--shard", "K/N", "take only the K-th input and every N-th after it (K = 1 .. N)"},
     {"--jobs", "N", "files worked on at once (default: one a core)"},
 }};
@@ -52,9 +50,6 @@ constexpr ProgramSyntax applySyntax = {
     .maxOperands = std::numeric_limits<std::size_t>::max(),
     .options = applyOptions,
 };
-
-constexpr std::array<std::string_view, 6> writtenFormats = {"raw", "obj", "stl",
-                                                            "ply", "glb", "gltf"};
 
 int usageError(std::ostream& out, std::ostream& err, std::string problem) {
   CommandLine line;
@@ -79,13 +74,10 @@ bool identityOf(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
-// The files a save to `output` writes: the file, and OBJ's .mtl or glTF's .bin beside it.
+// The files a save to `output` writes: the file and the side files of its format.
 std::vector<std::string> writtenFiles(const std::string& output) {
-  std::vector<std::string> files = {output};
-  const std::string extension = fileExtension(output);
-  const std::string stem = output.substr(0, output.size() - extension.size());
-  if (extension == "obj") files.push_back(stem + "mtl");
-  if (extension == "gltf") files.push_back(stem + "bin");
+  std::vector<std::string> files = sideFileNames(output, assimpExporterFor(output));
+  files.insert(files.begin(), output);
   return files;
 }
 
@@ -192,8 +184,11 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!format.empty()) {
     std::string lower = format;
     for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (std::find(writtenFormats.begin(), writtenFormats.end(), lower) == writtenFormats.end()) {
-      return usageError(out, err, "--format " + format + " is not raw, obj, stl, ply, glb or gltf");
+    const std::vector<std::string> saved = savedModelExtensions();
+    if (lower != "raw" && std::find(saved.begin(), saved.end(), lower) == saved.end()) {
+      std::string known = "raw";
+      for (const std::string& extension : saved) known += ", " + extension;
+      return usageError(out, err, "--format " + format + " is none of " + known);
     }
   }
   std::size_t shardK = 1;
@@ -234,11 +229,10 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::map<std::string, std::size_t> firstWriter;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     outputs[i] = outputPath(inputs[i], folder, format);
-    const std::string extension = fileExtension(outputs[i]);
     if (isLatticeFileName(outputs[i])) {
       failures[i] = "a lattice file is no mesh";
-    } else if (isModelFileName(outputs[i]) && !isModelSaveName(outputs[i])) {
-      failures[i] = "the modeller does not write ." + extension + " files (choose --format)";
+    } else {
+      failures[i] = modelSaveRefusal(outputs[i]);  // as the save refuses it (choose --format)
     }
     for (const std::string& written : writtenFiles(outputs[i])) {
       if (identityOf(written, identity) && protectedFiles.contains(identity)) {

@@ -154,6 +154,10 @@ std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) 
   screen.printItem("]", false);
   const std::string answer = screen.promptText("");
   if (isLatticeFileName(answer)) return saveLatticeFile(state, screen, answer, files);
+  // A mesh format the save cannot write is refused (the loaded file is never
+  // replaced by RAW text), and the name stays as it was.
+  const std::string& name = answer.empty() ? state.meshFileName : answer;
+  if (std::string refused = modelSaveRefusal(name); !refused.empty()) return refused;
   if (!answer.empty()) state.meshFileName = answer;
   return saveMeshFile(state, screen, files);
 }
@@ -161,8 +165,8 @@ std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) 
 std::string saveMeshFile(ModellerState& state, Screen& screen, FileCalls& files) {
   const FullMeshState& held = state.fullMesh;
   if (isModelSaveName(state.meshFileName)) {
-    if (held.inUse()) return saveModel(state.meshFileName, held.full, held.scene);
-    return saveModel(state.meshFileName, arraySoup(state), ModelScene{});
+    if (held.inUse()) return saveModel(state.meshFileName, held.full, held.scene, files);
+    return saveModel(state.meshFileName, arraySoup(state), ModelScene{}, files);
   }
 
   // The file is replaced only when every byte is written.

@@ -284,7 +284,7 @@ TEST(ApplyProgram, WrongCommandLinesEndWithStatusTwoAndTheUsage) {
       {"a.raw", "a.raw", "--out", "."},
       {"lat.ffdl", "a.raw", "--out", "missing-folder"},
       {"lat.ffdl", "a.raw", "--out", "a.raw"},
-      {"lat.ffdl", "a.raw", "--out", ".", "--format", "dae"},
+      {"lat.ffdl", "a.raw", "--out", ".", "--format", "blend"},
       {"lat.ffdl", "a.raw", "--out", ".", "--shard", "0/3"},
       {"lat.ffdl", "a.raw", "--out", ".", "--shard", "4/3"},
       {"lat.ffdl", "a.raw", "--out", ".", "--shard", "1-3"},
