@@ -139,17 +139,22 @@ void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
 void freezeGridCommand(ModellerState& state) { freezeGrid(state.grid); }
 
 void deformMeshCommand(ModellerState& state, Screen& screen) {
+  const bool overflow = !deformThroughGrid(state, screen);
+  redraw(state, screen, 0);
+  if (overflow) showMessage(screen, "Overflow");
+}
+
+bool deformThroughGrid(ModellerState& state, Screen& screen) {
   MeshRecord& mesh = state.mesh;
   const bool eachVertex = mesh.counting == MeshCounting::EachElement;
   const auto showVertex = [&screen](std::size_t n) {
     showProgress(screen, static_cast<std::int16_t>(n + 1));
   };
-  // A result beyond the float range moves nothing and is reported after the redraw.
+  // A result beyond the float range moves nothing.
   const DeformOutcome outcome =
       deformVerticesWithinRange(state.grid, state.meshCentre, mesh.geometry.positions,
                                 eachVertex ? std::function<void(std::size_t)>(showVertex)
                                            : std::function<void(std::size_t)>());
   if (!eachVertex) showCount(screen, outcome.inside);
-  redraw(state, screen, 0);
-  if (!outcome.finite) showMessage(screen, "Overflow");
+  return outcome.finite;
 }
