@@ -10,11 +10,11 @@
 #include <cassert>
 #include <memory>
 
-#include "meshio/child_process.h"
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "meshio/model_names.h"
 #include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
+#include "system/child_process.h"
 
 namespace {
 

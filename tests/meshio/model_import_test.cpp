@@ -20,14 +20,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "meshio/child_process.h"
+#include "meshio/child_program.h"
 #include "meshio/declared_sizes.h"
-#include "meshio/import_child.h"
 #include "meshio/model_names.h"
 #include "support/point_checks.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
 #include "support/unprivileged.h"
+#include "system/child_process.h"
 
 namespace {
 

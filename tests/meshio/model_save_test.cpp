@@ -20,12 +20,12 @@
 #include <filesystem>
 
 #include "meshio/assimp_format_list.h"
-#include "meshio/child_process.h"
 #include "meshio/model_import.h"
 #include "meshio/model_names.h"
 #include "meshio_test_support.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
+#include "system/child_process.h"
 
 namespace {
 

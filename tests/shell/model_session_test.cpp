@@ -16,7 +16,7 @@
 #include "mesh_state_checks.h"
 #include "meshio/text_file.h"
 #include "session_support.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "support/test_names.h"
 
 namespace {
