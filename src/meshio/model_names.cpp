@@ -116,6 +116,13 @@ std::vector<std::string> savedModelExtensions() {
   return saved;
 }
 
+std::vector<std::string> sideFileNames(std::string_view path, std::string_view exporter) {
+  const std::string stem(withoutExtension(path));
+  if (exporter == "obj") return {stem + ".mtl"};
+  if (exporter == "gltf2") return {stem + ".bin"};
+  return {};
+}
+
 bool isSideFileOf(std::string_view path, std::string_view exporter, std::string_view name) {
   const std::string_view stem = withoutExtension(path);
   if (!name.starts_with(stem)) return false;

@@ -53,6 +53,9 @@ TEST(IsSideFileOf, TheFilesEachFormatWritesBesideItsTarget) {
   for (const auto& c : cases) {
     EXPECT_EQ(isSideFileOf(c.path, c.exporter, c.name), c.side) << c.path << " " << c.name;
   }
+  EXPECT_EQ(sideFileNames("dir.v2/out.obj", "obj"), std::vector<std::string>{"dir.v2/out.mtl"});
+  EXPECT_EQ(sideFileNames("out.gltf", "gltf2"), std::vector<std::string>{"out.bin"});
+  EXPECT_TRUE(sideFileNames("out.glb", "glb2").empty());
 }
 
 }  // namespace
