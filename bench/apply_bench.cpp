@@ -47,13 +47,6 @@ bool writeText(const std::string& path, const std::string& text) {
   return file.closeTextFile().empty();
 }
 
-std::string rawSoup(const FullMesh& mesh) {
-  std::vector<Point3> corners;
-  corners.reserve(mesh.triangles.size());
-  for (std::uint32_t index : mesh.triangles) corners.push_back(mesh.positions[index]);
-  return rawTrianglesText(corners);
-}
-
 // A lattice fitted to the +-1 box, with a few nodes and a patch moved.
 std::string latticeText() {
   ControlGrid grid;
@@ -89,7 +82,7 @@ const BatchFiles* batchFiles(Folder folder) {
     leaf.append(folder == Folder::BigGlb ? ".glb" : ".raw");
     const std::string name = (root / "in" / leaf).string();
     const bool ok = folder == Folder::BigGlb ? saveModel(name, torus, ModelScene{}).empty()
-                                             : writeText(name, rawSoup(torus));
+                                             : writeText(name, rawMeshText(torus));
     if (!ok) return nullptr;
     files.inputs.push_back(name);
   }
