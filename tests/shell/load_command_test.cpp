@@ -9,7 +9,7 @@
 #include "mesh_state_checks.h"
 #include "meshio/raw_format.h"
 #include "session_support.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 
 namespace {
 
