@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -76,8 +75,9 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<char[]>> blocks;
     try {
       for (int k = 0; k < 48; ++k) {
+        // Address space, not pages: the bound stops it at once, even on a busy machine.
         blocks.emplace_back(new char[std::size_t{64} << 20]);
-        std::memset(blocks.back().get(), 1, std::size_t{64} << 20);
+        blocks.back()[0] = 1;
       }
     } catch (const std::bad_alloc&) {
       blocks.clear();  // the bound held
