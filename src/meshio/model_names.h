@@ -5,6 +5,7 @@
 // those makes, and the message that refuses a format the save cannot write.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -20,6 +21,10 @@ std::string fileExtension(std::string_view path);
 
 // The last part of a path (after its last slash).
 std::string lastPathPart(std::string_view path);
+
+// A time bound as a message gives it: whole seconds ("30"), or tenths below
+// 10 s that are not whole ("0.4").
+std::string secondsText(std::chrono::milliseconds time);
 
 // `text` for the prompt row: control characters made blanks, blanks and
 // full stops at its end dropped, cut to maxMessageLength characters.
