@@ -1,5 +1,6 @@
 #include "meshio/model_names.h"
 
+#include <cassert>
 #include <cctype>
 
 std::string lastPathPart(std::string_view path) {
@@ -14,6 +15,12 @@ std::string fileExtension(std::string_view path) {
   std::string extension = last.substr(dot + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return extension;
+}
+
+std::string nameEnd(std::string_view name, std::size_t width) {
+  assert(width > 3 && "room for the dots and a character");
+  if (name.size() <= width) return std::string(name);
+  return std::string("...").append(name.substr(name.size() - (width - 3)));
 }
 
 std::string promptRowMessage(std::string text) {

@@ -1,14 +1,16 @@
 // Names and messages of the model-file commands: the extension of a file
-// name, the part of a path shown in messages, and messages cut to the prompt
-// row.
+// name, the part of a path shown in messages, names cut to the room the
+// screen has for them, and messages cut to the prompt row.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// The longest message for the prompt row, left of the menu panel (columns 1 to 61).
-inline constexpr std::size_t maxMessageLength = 61;
+// The longest message for the prompt row: columns 1 to 60, inside the drawing
+// area, so that the redraw that ends the next command clears all of it (column
+// 61, under the separator line, is never cleared).
+inline constexpr std::size_t maxMessageLength = 60;
 
 // The extension of the last part of a path (after its last dot), in lower
 // case; "" when that part has no dot.
@@ -16,6 +18,11 @@ std::string fileExtension(std::string_view path);
 
 // The last part of a path (after its last slash).
 std::string lastPathPart(std::string_view path);
+
+// The end of `name` in at most `width` characters (width above 3): the name
+// itself when it fits, else "..." and its last width - 3 characters, the part
+// that tells files apart.
+std::string nameEnd(std::string_view name, std::size_t width);
 
 // `text` for the prompt row: control characters made blanks, blanks and
 // full stops at its end dropped, cut to maxMessageLength characters.

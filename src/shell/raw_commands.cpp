@@ -20,6 +20,10 @@ namespace {
 // A full mesh is written to a RAW file this many triangles at a time.
 constexpr std::size_t saveBlockTriangles = 4096;
 
+// The most characters of the name the save prompt offers: "Save As [", the
+// name, "]" and "? " stay inside the prompt row's message columns.
+constexpr std::size_t savePromptNameWidth = maxMessageLength - 12;
+
 // What follows every load, whether or not a file was read.
 void finishLoad(ModellerState& state, Screen& screen, const MeshLoad& load) {
   if (load.failure.empty()) {
@@ -146,7 +150,7 @@ std::string loadRawFile(ModellerState& state, Screen& screen, FileCalls& files,
 std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) {
   moveToPromptLine(screen);
   screen.printItem("Save As [", false);
-  screen.printItem(state.meshFileName, false);
+  screen.printItem(nameEnd(state.meshFileName, savePromptNameWidth), false);
   screen.printItem("]", false);
   const std::string answer = screen.promptText("");
   if (!answer.empty()) state.meshFileName = answer;

@@ -2,7 +2,8 @@
 // centre at the origin, its widest half-extent 1), is deformed, saved to a
 // mesh format and loads back; a model that fails (no triangles, an importer
 // that crashes) shows its message at row 28, changes nothing, and the session
-// goes on.
+// goes on; a message longer than the prompt row is cut inside the drawing
+// area, so the next redraw leaves nothing of it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,5 +101,18 @@ TEST_P(ModelLoadFailure, ShowsItsMessageChangesNothingAndTheSessionGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelLoadFailure, testing::ValuesIn(failedLoads), LabelName());
+
+TEST(ModelSession, LongMessageStaysInsideTheDrawingAreaAndTheRedrawClearsIt) {
+  const ScratchFolder folder;
+  const std::string name = "points_and_lines_under_a_name_longer_than_the_prompt_row.obj";
+  std::filesystem::copy_file(fixtures + "/points_and_lines.obj", folder.path() / name);
+  // Given at the start (a typed name would echo past the message).
+  const Session failed("", name);
+  EXPECT_EQ(failed.text(28, 1, 61),
+            "No triangles in points_and_lines_under_a_name_longer_than_th ");
+  const Session redrawn(redraw(), name);
+  EXPECT_EQ(redrawn.text(28, 1, 61), std::string(61, ' '));
+  EXPECT_EQ(redrawn.text(28, 62), "< 0 > poly's       ");
+}
 
 }  // namespace

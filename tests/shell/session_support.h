@@ -32,12 +32,13 @@ struct Session {
   ModellerState state = createModellerState();
   bool inputEnded = false;
 
-  explicit Session(const std::string& script) {
+  // `startFile`: opened before the first key, as ffd-modeler opens the file it is given.
+  explicit Session(const std::string& script, const std::string& startFile = "") {
     KeyScript keys = parseKeyScript(script);
     EXPECT_EQ(keys.error, "") << "the session's key script";
     backend = std::make_unique<MemoryBackend>(std::move(keys.keys), &beeps);
     screen = std::make_unique<Screen>(*backend);
-    inputEnded = runModeller(state, *screen) == RunEnd::InputEnded;
+    inputEnded = runModeller(state, *screen, startFile) == RunEnd::InputEnded;
   }
 
   int beepCount() const {
