@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "meshio/export_names.h"
 #include "meshio/model_names.h"
 
 namespace {
@@ -237,6 +238,7 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
     // The scene (and the exporter's copy of it) are gone before the files are handed over.
     std::unique_ptr<aiScene> exported =
         assimpScene(scene, modelMesh.positions, modelMesh.triangles, faceNormals);
+    makeExportNamesSafe(*exported, format);
     Assimp::Exporter exporter;
     exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
     if (exporter.Export(exported.get(), std::string(format).c_str(), path) != AI_SUCCESS ||

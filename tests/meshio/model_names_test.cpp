@@ -1,9 +1,12 @@
 // Names and messages of the model-file commands: extensions of the last part
-// of a path in lower case, names cut to the room for them, and prompt-row
-// messages cut to 60 characters.
+// of a path in lower case, names cut to the room for them, prompt-row
+// messages cut to 60 characters, and names made safe for the files a save
+// writes.
 #include "meshio/model_names.h"
 
 #include <gtest/gtest.h>
+
+#include "support/test_names.h"
 
 namespace {
 
@@ -34,6 +37,50 @@ TEST(PromptRowMessage, ControlsBlankedEndTrimmedCutToTheRow) {
   EXPECT_EQ(promptRowMessage(longText), std::string(maxMessageLength, 'x'));
   EXPECT_EQ(maxMessageLength, 60U);  // left of column 61, which no redraw clears
   EXPECT_EQ(promptRowMessage(""), "");
+}
+
+struct SceneNameCase {
+  const char* label;
+  std::string name;
+  NameEncoding encoding;
+  std::size_t maxBytes;
+  std::string safe;
+};
+
+const SceneNameCase sceneNameCases[] = {
+    {"plain name kept", "stone wall #2", NameEncoding::Utf8, 1023, "stone wall #2"},
+    {"line breaks and controls", "a\nmtllib x\r\nb\tc\x7f", NameEncoding::Bytes, 1023,
+     "a_mtllib x__b_c_"},
+    {"NUL inside", std::string("a\0b", 3), NameEncoding::Utf8, 1023, "a_b"},
+    {"Latin-1 kept as bytes", "Terraind\346k", NameEncoding::Bytes, 1023, "Terraind\346k"},
+    {"Latin-1 to UTF-8", "Terraind\346k", NameEncoding::Utf8, 1023, "Terraind\303\246k"},
+    {"UTF-8 kept", "\303\246\342\202\254\360\237\231\202", NameEncoding::Utf8, 1023,
+     "\303\246\342\202\254\360\237\231\202"},
+    {"overlong form read as Latin-1", "\300\257", NameEncoding::Utf8, 1023, "\303\200\302\257"},
+    {"surrogate read as Latin-1", "\355\240\200", NameEncoding::Utf8, 1023, "\303\255\302\240_"},
+    {"cut sequence read as Latin-1", "x\342\202", NameEncoding::Utf8, 1023, "x\303\242_"},
+    {"C1 controls and separators", "a\302\205b\342\200\250c\342\200\251d\205", NameEncoding::Utf8,
+     1023, "a_b_c_d_"},
+    {"cut before a character that does not fit", "ab\346", NameEncoding::Utf8, 3, "ab"},
+    {"cut in bytes", "abcdef", NameEncoding::Bytes, 4, "abcd"},
+};
+
+class SafeSceneName : public testing::TestWithParam<SceneNameCase> {};
+
+TEST_P(SafeSceneName, ChangesNothingButWhatCouldBreakTheFile) {
+  const SceneNameCase& c = GetParam();
+  EXPECT_EQ(safeSceneName(c.name, c.encoding, c.maxBytes), c.safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SafeSceneName, testing::ValuesIn(sceneNameCases), LabelName());
+
+TEST(NameEncodingFor, JsonXmlAndBinaryFormatsAreUtf8TheOldTextFormatsBytes) {
+  for (const char* exporter : {"obj", "stlb", "plyb", "3ds"}) {
+    EXPECT_EQ(nameEncodingFor(exporter), NameEncoding::Bytes) << exporter;
+  }
+  for (const char* exporter : {"glb2", "gltf2", "collada", "fbx", "3mf", "x3d"}) {
+    EXPECT_EQ(nameEncodingFor(exporter), NameEncoding::Utf8) << exporter;
+  }
 }
 
 }  // namespace
