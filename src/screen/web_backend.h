@@ -3,7 +3,8 @@
 // and returns to the browser until the page has a key, the bell as the page's
 // tone and beep counter, and an in-memory working folder into which the page
 // writes the files the user adds; a file dropped on the page is also handed
-// to the program as a dropped file, as a window does. Only this backend's
+// to the program as a dropped file, as a window does. Nothing can be created
+// outside the working folder. Only this backend's
 // source file sees Emscripten; the page's side is web/page.js.
 #pragma once
 
