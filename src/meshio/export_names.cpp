@@ -3,24 +3,29 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <string>
 
 #include "meshio/model_names.h"
 
 namespace {
 
-aiString safeString(const aiString& text, NameEncoding encoding) {
-  return aiString(safeSceneName(std::string_view(text.data, text.length), encoding, MAXLEN - 1));
+aiString safeString(const aiString& text, NameRules rules) {
+  return aiString(safeSceneName(std::string_view(text.data, text.length), rules, MAXLEN - 1));
 }
 
-void makeNodeNamesSafe(aiNode& node, NameEncoding encoding) {
-  node.mName = safeString(node.mName, encoding);
+// `taken`: a name no node may have ("" for none).
+void makeNodeNamesSafe(aiNode& node, NameRules rules, const std::string& taken) {
+  node.mName = safeString(node.mName, rules);
+  if (!taken.empty() && std::string_view(node.mName.data, node.mName.length) == taken) {
+    node.mName = aiString(taken + "_");
+  }
   for (unsigned k = 0; k < node.mNumChildren; ++k) {
-    if (node.mChildren[k] != nullptr) makeNodeNamesSafe(*node.mChildren[k], encoding);
+    if (node.mChildren[k] != nullptr) makeNodeNamesSafe(*node.mChildren[k], rules, taken);
   }
 }
 
-void makeMaterialStringsSafe(aiMaterial& material, NameEncoding encoding) {
+void makeMaterialStringsSafe(aiMaterial& material, NameRules rules) {
   for (unsigned p = 0; p < material.mNumProperties; ++p) {
     const aiMaterialProperty& property = *material.mProperties[p];
     if (property.mType != aiPTI_String) continue;
@@ -32,21 +37,27 @@ void makeMaterialStringsSafe(aiMaterial& material, NameEncoding encoding) {
     if (aiGetMaterialString(&material, key.c_str(), semantic, index, &value) != AI_SUCCESS) {
       continue;
     }
-    const aiString safe = safeString(value, encoding);
+    const aiString safe = safeString(value, rules);
     material.AddProperty(&safe, key.c_str(), semantic, index);
   }
 }
 
 }  // namespace
 
-void makeExportNamesSafe(aiScene& scene, std::string_view exporter) {
-  const NameEncoding encoding = nameEncodingFor(exporter);
+void makeExportNamesSafe(aiScene& scene, std::string_view exporter, std::string_view path) {
+  const NameRules rules = nameRulesFor(exporter);
   for (unsigned k = 0; k < scene.mNumMaterials; ++k) {
-    if (scene.mMaterials[k] != nullptr) makeMaterialStringsSafe(*scene.mMaterials[k], encoding);
+    if (scene.mMaterials[k] != nullptr) makeMaterialStringsSafe(*scene.mMaterials[k], rules);
   }
   for (unsigned k = 0; k < scene.mNumMeshes; ++k) {
     if (scene.mMeshes[k] != nullptr)
-      scene.mMeshes[k]->mName = safeString(scene.mMeshes[k]->mName, encoding);
+      scene.mMeshes[k]->mName = safeString(scene.mMeshes[k]->mName, rules);
   }
-  if (scene.mRootNode != nullptr) makeNodeNamesSafe(*scene.mRootNode, encoding);
+  // The name of the glTF buffer: the file's name without its extension.
+  std::string buffer;
+  if (exporter == "gltf2") {
+    buffer = lastPathPart(path);
+    buffer.resize(std::min(buffer.size(), buffer.rfind('.')));
+  }
+  if (scene.mRootNode != nullptr) makeNodeNamesSafe(*scene.mRootNode, rules, buffer);
 }

@@ -1,12 +1,17 @@
 // Names and messages of the model-file commands: the extension of a file
 // name, the part of a path shown in messages, names cut to the room the
-// screen has for them, messages cut to the prompt row, and the names a save
+// screen has for them, messages cut to the prompt row, which names are mesh
+// files: the formats Assimp reads, the ones the save writes (and with which
+// of Assimp's exporters), the side files each of those makes, and the
+// message that refuses a format the save cannot write; and the names a save
 // writes into a file made safe for it.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The longest message for the prompt row: columns 1 to 60, inside the drawing
 // area, so that the redraw that ends the next command clears all of it (column
@@ -29,25 +34,57 @@ std::string nameEnd(std::string_view name, std::size_t width);
 // full stops at its end dropped, cut to maxMessageLength characters.
 std::string promptRowMessage(std::string text);
 
-// Assimp's exporter for a save name: "obj", "stlb" (binary STL), "plyb"
-// (binary PLY), "glb2", "gltf2" for names ending in obj, stl, ply, glb, gltf
-// (any case); "" for every other name (a RAW save).
+// True when Assimp's importers take the name's extension (any case); never
+// for ".raw" (the modeller's own format), no extension or an unknown one.
+bool assimpReadsName(std::string_view path);
+
+// True when the name's extension is a mesh format: one Assimp reads or
+// writes, other than ".raw". A save to such a name is either written in that
+// format or refused, never written as RAW text.
+bool isMeshFormatName(std::string_view path);
+
+// Assimp's exporter for a save name: the formats Assimp both writes and
+// reads back (so that every saved file loads again), one exporter an
+// extension: "obj" (with its .mtl), "stlb" (binary STL), "plyb" (binary
+// PLY), "glb2", "gltf2" (with its .bin), "fbxa" (ASCII FBX: the binary
+// exporter of Assimp 5.2 writes files its own importer refuses), "collada"
+// (.dae), "3ds", "3mf", "x3d", "x", "assbin"; "" for every other name.
 std::string_view assimpExporterFor(std::string_view path);
 
-// How a file format stores names: as bytes in no stated encoding (OBJ and
-// its MTL, PLY, STL, 3DS, X), or as UTF-8 (glTF and GLB, which are JSON, the
-// XML formats, FBX, and every other format).
-enum class NameEncoding { Bytes, Utf8 };
+// The extensions assimpExporterFor gives an exporter for, the common ones first.
+std::vector<std::string> savedModelExtensions();
 
-// The encoding of the names of Assimp's exporter `exporter` ("obj", "glb2", ...).
-NameEncoding nameEncodingFor(std::string_view exporter);
+// The other files the exporter `exporter` writes beside `path`: OBJ's
+// material library (the name with .mtl for its extension) and glTF's buffer
+// (.bin); none for the other formats.
+std::vector<std::string> sideFileNames(std::string_view path, std::string_view exporter);
+
+// The prompt-row message that refuses a save to `path` (a mesh format the
+// save does not write): "Cannot save as .zae: use .glb, .obj, ..." with as
+// many of `usable` (extensions without the dot) as fit.
+std::string cannotSaveAsMessage(std::string_view path, std::span<const std::string> usable);
+
+// How a file format stores names: `utf8` when as UTF-8 (glTF and GLB, which
+// are JSON, the XML formats, FBX, and every format not named below), else as
+// bytes in no stated encoding (OBJ and its MTL, PLY, STL, 3DS, X); `quoted`
+// when its files put names between quotes that Assimp's exporter does not
+// escape (COLLADA, 3MF, X3D, FBX, X: a quote there cuts a name short or
+// breaks the file; JSON and the binary formats escape or count).
+struct NameRules {
+  bool utf8 = true;
+  bool quoted = true;
+};
+
+// The rules of Assimp's exporter `exporter` ("obj", "glb2", ...).
+NameRules nameRulesFor(std::string_view exporter);
 
 // `name` as a save writes it (a material, mesh, node or texture name), so that
 // no name can change the structure of the file: every control character (line
-// breaks above all, tabs, NUL, DEL) becomes "_". For Utf8 the result is valid
-// UTF-8: a byte that starts no valid sequence is read as Latin-1 (the
-// encoding of older files, "Terraind\xe6k") and converted, and the C1 controls
-// and the line and paragraph separators become "_" too. For Bytes every other
-// byte is kept. The result is cut to at most `maxBytes` bytes, never inside a
+// breaks above all, tabs, NUL, DEL) becomes "_", and so do both quote
+// characters in a `quoted` format. With `utf8` the result is valid UTF-8: a
+// byte that starts no valid sequence is read as Latin-1 (the encoding of
+// older files, "Terraind\xe6k") and converted, and the C1 controls and the
+// line and paragraph separators become "_" too; without it every other byte
+// is kept. The result is cut to at most `maxBytes` bytes, never inside a
 // character.
-std::string safeSceneName(std::string_view name, NameEncoding encoding, std::size_t maxBytes);
+std::string safeSceneName(std::string_view name, NameRules rules, std::size_t maxBytes);

@@ -39,47 +39,60 @@ TEST(PromptRowMessage, ControlsBlankedEndTrimmedCutToTheRow) {
   EXPECT_EQ(promptRowMessage(""), "");
 }
 
+constexpr NameRules bytes{false, false};     // OBJ
+constexpr NameRules utf8{true, false};       // glTF
+constexpr NameRules quotedUtf8{true, true};  // COLLADA
+
 struct SceneNameCase {
   const char* label;
   std::string name;
-  NameEncoding encoding;
+  NameRules rules;
   std::size_t maxBytes;
   std::string safe;
 };
 
 const SceneNameCase sceneNameCases[] = {
-    {"plain name kept", "stone wall #2", NameEncoding::Utf8, 1023, "stone wall #2"},
-    {"line breaks and controls", "a\nmtllib x\r\nb\tc\x7f", NameEncoding::Bytes, 1023,
-     "a_mtllib x__b_c_"},
-    {"NUL inside", std::string("a\0b", 3), NameEncoding::Utf8, 1023, "a_b"},
-    {"Latin-1 kept as bytes", "Terraind\346k", NameEncoding::Bytes, 1023, "Terraind\346k"},
-    {"Latin-1 to UTF-8", "Terraind\346k", NameEncoding::Utf8, 1023, "Terraind\303\246k"},
-    {"UTF-8 kept", "\303\246\342\202\254\360\237\231\202", NameEncoding::Utf8, 1023,
+    {"plain name kept", "stone wall #2", utf8, 1023, "stone wall #2"},
+    {"line breaks and controls", "a\nmtllib x\r\nb\tc\x7f", bytes, 1023, "a_mtllib x__b_c_"},
+    {"NUL inside", std::string("a\0b", 3), utf8, 1023, "a_b"},
+    {"Latin-1 kept as bytes", "Terraind\346k", bytes, 1023, "Terraind\346k"},
+    {"Latin-1 to UTF-8", "Terraind\346k", utf8, 1023, "Terraind\303\246k"},
+    {"UTF-8 kept", "\303\246\342\202\254\360\237\231\202", utf8, 1023,
      "\303\246\342\202\254\360\237\231\202"},
-    {"overlong form read as Latin-1", "\300\257", NameEncoding::Utf8, 1023, "\303\200\302\257"},
-    {"surrogate read as Latin-1", "\355\240\200", NameEncoding::Utf8, 1023, "\303\255\302\240_"},
-    {"cut sequence read as Latin-1", "x\342\202", NameEncoding::Utf8, 1023, "x\303\242_"},
-    {"C1 controls and separators", "a\302\205b\342\200\250c\342\200\251d\205", NameEncoding::Utf8,
-     1023, "a_b_c_d_"},
-    {"cut before a character that does not fit", "ab\346", NameEncoding::Utf8, 3, "ab"},
-    {"cut in bytes", "abcdef", NameEncoding::Bytes, 4, "abcd"},
+    {"overlong form read as Latin-1", "\300\257", utf8, 1023, "\303\200\302\257"},
+    {"surrogate read as Latin-1", "\355\240\200", utf8, 1023, "\303\255\302\240_"},
+    {"cut sequence read as Latin-1", "x\342\202", utf8, 1023, "x\303\242_"},
+    {"C1 controls and separators", "a\302\205b\342\200\250c\342\200\251d\205", utf8, 1023,
+     "a_b_c_d_"},
+    {"cut before a character that does not fit", "ab\346", utf8, 3, "ab"},
+    {"cut in bytes", "abcdef", bytes, 4, "abcd"},
+    {"quotes kept where escaped", "say \"hi\" 'x'", utf8, 1023, "say \"hi\" 'x'"},
+    {"quotes replaced where names are quoted", "say \"hi\" 'x'", quotedUtf8, 1023, "say _hi_ _x_"},
 };
 
 class SafeSceneName : public testing::TestWithParam<SceneNameCase> {};
 
 TEST_P(SafeSceneName, ChangesNothingButWhatCouldBreakTheFile) {
   const SceneNameCase& c = GetParam();
-  EXPECT_EQ(safeSceneName(c.name, c.encoding, c.maxBytes), c.safe);
+  EXPECT_EQ(safeSceneName(c.name, c.rules, c.maxBytes), c.safe);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeSceneName, testing::ValuesIn(sceneNameCases), LabelName());
 
-TEST(NameEncodingFor, JsonXmlAndBinaryFormatsAreUtf8TheOldTextFormatsBytes) {
-  for (const char* exporter : {"obj", "stlb", "plyb", "3ds"}) {
-    EXPECT_EQ(nameEncodingFor(exporter), NameEncoding::Bytes) << exporter;
-  }
-  for (const char* exporter : {"glb2", "gltf2", "collada", "fbx", "3mf", "x3d"}) {
-    EXPECT_EQ(nameEncodingFor(exporter), NameEncoding::Utf8) << exporter;
+TEST(NameRulesFor, EncodingAndQuotesOfEachFormat) {
+  struct Expected {
+    const char* exporter;
+    bool utf8;
+    bool quoted;
+  };
+  for (const Expected e :
+       {Expected{"obj", false, false}, Expected{"stlb", false, false},
+        Expected{"plyb", false, false}, Expected{"3ds", false, false}, Expected{"x", false, true},
+        Expected{"glb2", true, false}, Expected{"gltf2", true, false},
+        Expected{"assbin", true, false}, Expected{"collada", true, true},
+        Expected{"fbxa", true, true}, Expected{"3mf", true, true}, Expected{"x3d", true, true}}) {
+    EXPECT_EQ(nameRulesFor(e.exporter).utf8, e.utf8) << e.exporter;
+    EXPECT_EQ(nameRulesFor(e.exporter).quoted, e.quoted) << e.exporter;
   }
 }
 

@@ -1,8 +1,9 @@
 // Names in saved files: a model whose node, mesh, material and texture names
-// hold line breaks and OBJ statements saves in every format as the same
-// number of lines as with plain names and loads back as its one triangle; a
-// material and mesh named in Latin-1 make valid UTF-8 in glTF and GLB (and
-// keep their bytes in OBJ, which states no encoding).
+// hold line breaks, OBJ statements and quotes saves in every format the save
+// writes as the same lines as with plain names and loads back as its one
+// triangle; a glTF file whose mesh, or root, is named as the file keeps its
+// buffer beside it; a material and mesh named in Latin-1 make valid UTF-8 in glTF and
+// GLB (and keep their bytes in OBJ, which states no encoding).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "meshio/model_import.h"
+#include "meshio/model_names.h"
 #include "meshio/model_save.h"
 #include "support/scratch_folder.h"
 
@@ -19,12 +21,27 @@ namespace {
 
 const std::string fixtures = FFD_MODEL_FIXTURES;
 
-// The files a save of `name` makes: the target and its side file, if any.
+// The files a save of `name` makes: the target and its side files.
 std::vector<std::string> savedFiles(const std::string& name) {
-  const std::string stem = name.substr(0, name.rfind('.'));
-  if (name.ends_with(".obj")) return {name, stem + ".mtl"};
-  if (name.ends_with(".gltf")) return {name, stem + ".bin"};
-  return {name};
+  std::vector<std::string> files = sideFileNames(name, assimpExporterFor(name));
+  files.insert(files.begin(), name);
+  return files;
+}
+
+// The part of a saved file that its lines structure: all of a text format's
+// file, the header of a PLY file, nothing of a binary file.
+std::string linedPart(const std::string& file) {
+  const std::string bytes = readBytes(file);
+  if (file.ends_with(".ply")) return bytes.substr(0, bytes.find("end_header"));
+  for (const char* text : {".obj", ".mtl", ".gltf", ".dae", ".fbx", ".x3d", ".x"}) {
+    if (file.ends_with(text)) return bytes;
+  }
+  return "";
+}
+
+bool hasControls(const std::string& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
 }
 
 long lineCount(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
@@ -71,7 +88,7 @@ std::string gltfJson(const std::string& name) {
   return bytes.substr(20, length);
 }
 
-class HostileNamesSave : public testing::TestWithParam<const char*> {};
+class HostileNamesSave : public testing::TestWithParam<std::string> {};
 
 TEST_P(HostileNamesSave, AddNoLinesAndTheModelLoadsBackWhole) {
   const ModelImport hostile = importModel(fixtures + "/hostile_names.gltf");
@@ -79,7 +96,7 @@ TEST_P(HostileNamesSave, AddNoLinesAndTheModelLoadsBackWhole) {
   ASSERT_EQ(hostile.scene.meshes.size(), 1U);
   ASSERT_EQ(hostile.scene.materials.size(), 1U);
   // The import hands the names on as the file has them.
-  EXPECT_NE(hostile.scene.meshes[0].name.find('\n'), std::string::npos);
+  EXPECT_NE(hostile.scene.meshes[0].name.find("\"m\" 'm'\n"), std::string::npos);
   EXPECT_NE(hostile.scene.materials[0].name.find("\nmtllib /etc/passwd"), std::string::npos);
   EXPECT_NE(hostile.scene.materials[0].diffuseTexture.find('\n'), std::string::npos);
   ModelScene plain = hostile.scene;
@@ -88,30 +105,53 @@ TEST_P(HostileNamesSave, AddNoLinesAndTheModelLoadsBackWhole) {
   plain.materials[0].diffuseTexture = "plain.png";
 
   const ScratchFolder folder;
-  const std::string extension = GetParam();
-  const std::string named = "named." + extension;
-  const std::string simple = "plain." + extension;
+  const std::string named = "named." + GetParam();
+  const std::string simple = "plain." + GetParam();
   ASSERT_EQ(saveModel(named, hostile.mesh, hostile.scene), "");
   ASSERT_EQ(saveModel(simple, hostile.mesh, plain), "");
   const std::vector<std::string> namedFiles = savedFiles(named);
   const std::vector<std::string> plainFiles = savedFiles(simple);
   for (std::size_t k = 0; k < namedFiles.size(); ++k) {
+    const std::string lined = linedPart(namedFiles[k]);
+    EXPECT_EQ(lineCount(lined), lineCount(linedPart(plainFiles[k]))) << namedFiles[k] << ":\n"
+                                                                     << lined;
     const std::string bytes = readBytes(namedFiles[k]);
-    EXPECT_EQ(lineCount(bytes), lineCount(readBytes(plainFiles[k]))) << namedFiles[k] << ":\n"
-                                                                     << bytes;
     EXPECT_EQ(bytes.find("\nmtllib /etc/passwd"), std::string::npos) << namedFiles[k];
     EXPECT_EQ(bytes.find("\nmap_Kd /etc/passwd"), std::string::npos) << namedFiles[k];
-    EXPECT_EQ(bytes.find('\r'), std::string::npos) << namedFiles[k];
+    EXPECT_EQ(lined.find('\r'), std::string::npos) << namedFiles[k];
   }
   const ModelImport again = importModel(named);
   ASSERT_EQ(again.failure, "");
   EXPECT_EQ(again.mesh.triangles.size(), 3U);
-  EXPECT_EQ(again.scene.meshes.size(), 1U);
+  ASSERT_EQ(again.scene.meshes.size(), 1U);
+  EXPECT_FALSE(hasControls(again.scene.meshes[0].name)) << again.scene.meshes[0].name;
+  for (const SceneMaterial& material : again.scene.materials) {
+    EXPECT_FALSE(hasControls(material.name)) << material.name;
+    EXPECT_FALSE(hasControls(material.diffuseTexture)) << material.diffuseTexture;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, HostileNamesSave,
-                         testing::Values("obj", "stl", "ply", "glb", "gltf"),
-                         [](const auto& info) { return std::string(info.param); });
+// Every format the save writes.
+INSTANTIATE_TEST_SUITE_P(Formats, HostileNamesSave, testing::ValuesIn(savedModelExtensions()),
+                         [](const auto& info) { return info.param; });
+
+// Assimp names a glTF buffer after the file unless a node has that name.
+TEST(GltfSave, MeshOrRootNamedAsTheFileKeepsItsBufferBesideIt) {
+  const ScratchFolder folder;
+  FullMesh mesh;
+  mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  mesh.triangles = {0, 1, 2};
+  ModelScene scene;
+  scene.materials.emplace_back();
+  scene.meshes.push_back({"engine", 0, 0, 3, 0, 1, {}});
+  ASSERT_EQ(saveModel("engine.gltf", mesh, scene), "");
+  EXPECT_TRUE(folder.exists("engine.bin"));
+  ASSERT_EQ(importModel("engine.gltf").failure, "");
+  // The root node of every saved scene is "root"; a RAW mesh has no scene.
+  ASSERT_EQ(saveModel("root.gltf", mesh, {}), "");
+  EXPECT_TRUE(folder.exists("root.bin"));
+  EXPECT_EQ(importModel("root.gltf").mesh.triangles.size(), 3U);
+}
 
 struct Latin1Case {
   const char* extension;

@@ -44,19 +44,20 @@ with open("instanced.gltf", "w") as out:
     json.dump(gltf, out, indent=1)
     out.write("\n")
 
-# One triangle whose node, mesh, material and texture names hold line breaks
-# and OBJ statements, which a save must not let into the file's structure.
+# One triangle whose node, mesh, material and texture names hold line breaks,
+# OBJ statements and quotes, which a save must not let into the file's
+# structure.
 hostile = {
     "asset": {"version": "2.0"},
     "scene": 0,
     "scenes": [{"nodes": [0]}],
-    "nodes": [{"mesh": 0, "name": "node\nmtllib /etc/passwd"}],
-    "meshes": [{"name": "mesh\nf 1 2 3\r\nf 1 2 3",
+    "nodes": [{"mesh": 0, "name": "node 'n'\nmtllib /etc/passwd"}],
+    "meshes": [{"name": "mesh \"m\" 'm'\nf 1 2 3\r\nf 1 2 3",
                 "primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
-    "materials": [{"name": "stone\nmtllib /etc/passwd\nnewmtl\tx\x7f",
+    "materials": [{"name": "stone \"s\" 's'\nmtllib /etc/passwd\nnewmtl\tx\x7f",
                    "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
     "textures": [{"source": 0}],
-    "images": [{"uri": "stone\nmap_Kd /etc/passwd.png"}],
+    "images": [{"uri": "stone \"t\"\nmap_Kd /etc/passwd.png"}],
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
                    "min": [0, 0, 0], "max": [1, 1, 0]}],
     "bufferViews": [{"buffer": 0, "byteLength": len(corners)}],
