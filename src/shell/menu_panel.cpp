@@ -71,5 +71,5 @@ void writeInfoLines(const ModellerState& state, Screen& screen) {
   screen.printItem("<", false);
   screen.printItem(nameEnd(state.meshFileName, panelWidth - 2), false);
   screen.printItem(">", true);
-  writeTriangleCountLine(state.triangleCount, screen);
+  writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
 }

@@ -11,11 +11,12 @@
 #include "support/float_bits.h"
 
 // "" when the reads agree, else what differs first.
-inline std::string rawReadDifference(const RawMeshRead& a, const RawMeshRead& b) {
+inline std::string rawReadDifference(const RawVerticesRead& a, const RawVerticesRead& b) {
   if (a.failure != b.failure) return "the failure differs";
   if (a.failure != RawReadFailure::None) return "";
   if (a.vertexCount != b.vertexCount) return "the vertex count differs";
   if (a.triangleCount != b.triangleCount) return "the triangle count differs";
+  if (a.vertices.size() != b.vertices.size()) return "the vertex list's size differs";
   for (std::size_t k = 0; k < a.vertices.size(); ++k) {
     if (!sameBits(a.vertices[k], b.vertices[k])) return "element " + std::to_string(k) + " differs";
   }
