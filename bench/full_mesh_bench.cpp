@@ -22,7 +22,7 @@
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
 #include "shell/modeller_state.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "shell/session_keys.h"
 #include "support/generated_mesh.h"
 

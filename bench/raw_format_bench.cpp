@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "meshio/raw_format.h"
-#include "screen/number_text.h"
+#include "text/number_text.h"
 #include "support/raw_text.h"
 
 namespace {

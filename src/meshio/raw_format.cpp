@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "meshio/huge_pages.h"
-#include "screen/number_text.h"
+#include "system/huge_pages.h"
+#include "text/number_text.h"
 
 StringSource::StringSource(std::string text, std::size_t chunkSize)
     : text_(std::move(text)), chunkSize_(chunkSize) {

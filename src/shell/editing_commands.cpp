@@ -7,7 +7,7 @@
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
 #include "geometry/object_transform.h"
-#include "screen/number_text.h"
+#include "text/number_text.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"

@@ -17,7 +17,7 @@
 #include "deform/ffd.h"
 #include "deform_paths.h"
 #include "reference/deformation_reference.h"
-#include "screen/number_text.h"
+#include "text/number_text.h"
 #include "support/float_bits.h"
 
 namespace {

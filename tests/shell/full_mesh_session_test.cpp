@@ -18,7 +18,7 @@
 #include "meshio/raw_format.h"
 #include "reference/deformation_reference.h"
 #include "session_support.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "support/dropping_backend.h"
 #include "support/float_bits.h"
 #include "support/generated_mesh.h"

@@ -10,8 +10,8 @@
 #include "mesh_state_checks.h"
 #include "meshio/raw_format.h"
 #include "session_support.h"
+#include "shell/file_commands.h"
 #include "shell/menu_panel.h"
-#include "shell/raw_commands.h"
 
 namespace {
 

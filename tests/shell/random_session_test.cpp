@@ -16,7 +16,7 @@
 
 #include "meshio/raw_format.h"
 #include "session_support.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "state_invariants.h"
 #include "support/generated_mesh.h"
 #include "support/printed_value.h"

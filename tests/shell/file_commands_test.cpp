@@ -1,7 +1,7 @@
 // The load and save commands on an in-memory screen: prompts, the Info line,
 // the progress counter, what a load commits, what a save writes, and that
 // every failure leaves the state (and, for a save, the file on disk) unchanged.
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 
 #include <numeric>
 

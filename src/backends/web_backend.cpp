@@ -7,7 +7,7 @@
 // place elsewhere ("../x.raw", "/tmp/x.raw") fails as a save into a missing
 // folder does ("Path not found"), instead of landing where the page cannot
 // list it.
-#include "screen/web_backend.h"
+#include "backends/web_backend.h"
 
 #include <emscripten.h>
 #include <sys/stat.h>
