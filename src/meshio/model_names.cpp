@@ -130,6 +130,19 @@ std::vector<std::string> sideFileNames(std::string_view path, std::string_view e
   return {};
 }
 
+bool isSideFileOf(std::string_view path, std::string_view exporter, std::string_view name) {
+  const std::string_view stem = withoutExtension(path);
+  if (!name.starts_with(stem)) return false;
+  std::string_view rest = name.substr(stem.size());
+  if (exporter == "obj") return rest == ".mtl";
+  if (exporter != "gltf2" || !rest.ends_with(".bin")) return false;
+  rest.remove_suffix(4);
+  if (rest.starts_with("_buffer")) rest.remove_prefix(7);
+  if (rest.empty()) return true;
+  return rest.size() > 1 && rest.front() == '_' &&
+         rest.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::string cannotSaveAsMessage(std::string_view path, std::span<const std::string> usable) {
   std::string message = "Cannot save as ." + fileExtension(path) + ": use ";
   const std::string more = "...";
