@@ -63,11 +63,9 @@ ModelScene sceneToWrite(const FullMesh& mesh, const ModelScene& scene) {
 // each once, the target among them.
 bool filesBelongTo(const std::string& target, std::string_view exporter,
                    const std::vector<TransferFile>& files) {
-  const std::vector<std::string> sides = sideFileNames(target, exporter);
   std::vector<std::string> seen;
   for (const TransferFile& file : files) {
-    const bool known = file.name == target ||
-                       std::find(sides.begin(), sides.end(), file.name) != sides.end();
+    const bool known = file.name == target || isSideFileOf(target, exporter, file.name);
     if (!known || std::find(seen.begin(), seen.end(), file.name) != seen.end()) return false;
     seen.push_back(file.name);
   }
@@ -81,8 +79,8 @@ bool isModelSaveName(std::string_view name) { return !assimpExporterFor(name).em
 std::string modelSaveRefusal(std::string_view name) {
   if (isModelSaveName(name) || !isMeshFormatName(name)) return "";
   std::vector<std::string> usable = savedModelExtensions();
-  usable.insert(usable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, usable.size())),
-                "raw");
+  usable.insert(
+      usable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, usable.size())), "raw");
   return cannotSaveAsMessage(name, usable);
 }
 

@@ -250,6 +250,20 @@ TEST(ApplyProgram, ShardsTogetherWriteExactlyTheFilesOfOneRun) {
   EXPECT_EQ(shardIndices(10, 3, 4), (std::vector<std::size_t>{2, 6}));
 }
 
+TEST(ApplyProgram, OnATerminalTheProgressLineCountsTheFilesDone) {
+  const ScratchFolder folder;
+  std::mt19937 random(17);
+  folder.write("a.raw", randomRawMesh(random, 5, 0.0F));
+  folder.write("b.raw", randomRawMesh(random, 5, 0.0F));
+  makeLattice("a.raw");
+  std::filesystem::create_directories(folder.path() / "out");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(applyMain({"lat.ffdl", "a.raw", "b.raw", "--out", "out"}, out, err, true), 0);
+  EXPECT_EQ(err.str(), "\rffd-apply: 1 of 2 files\rffd-apply: 2 of 2 files\n");
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST(ApplyProgram, InputsAreNeverOverwrittenAndTwoInputsOfOneNameFailTheSecond) {
   const ScratchFolder folder;
   std::mt19937 random(15);
