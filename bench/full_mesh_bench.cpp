@@ -21,8 +21,8 @@
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
-#include "shell/modeller_state.h"
 #include "shell/file_commands.h"
+#include "shell/modeller_state.h"
 #include "shell/session_keys.h"
 #include "support/generated_mesh.h"
 

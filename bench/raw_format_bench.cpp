@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "meshio/raw_format.h"
-#include "text/number_text.h"
 #include "support/raw_text.h"
+#include "text/number_text.h"
 
 namespace {
 

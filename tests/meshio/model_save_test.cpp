@@ -25,6 +25,7 @@
 #include "meshio_test_support.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
+#include "system/child_process.h"
 
 namespace {
 
@@ -459,8 +460,18 @@ TEST(SaveModel, MissingExportProgramIsAFailedSave) {
   const ScratchFolder folder;
   SaveLimits limits;
   limits.helperPath = "/no/such/ffd-export";
-  EXPECT_EQ(saveModel("out.stl", rawSoup(), {}, limits), "Cannot write out.stl");
+  EXPECT_EQ(saveModel("out.stl", rawSoup(), {}, limits),
+            "ffd-export is missing: reinstall the modeller");
   EXPECT_FALSE(folder.exists("out.stl"));
+}
+
+// The stand-in reports the address-space bound it was given as its reason.
+TEST(SaveModel, ExporterIsGivenTheMachinesMemoryBound) {
+  const ScratchFolder folder;
+  SaveLimits limits;
+  limits.helperPath = FFD_IMPORT_STAND_IN;
+  EXPECT_EQ(saveModel("bound.glb", rawSoup(), {}, limits),
+            "Cannot write bound.glb: " + std::to_string(childMemoryBound(machineMemoryBytes())));
 }
 
 TEST(SaveModel, ModelCoordinatesBeyondTheFloatRangeAreOverflow) {
