@@ -56,16 +56,21 @@ int main(int argc, char** argv) {
     if (name == "hang.glb") {
       for (;;) ::pause();
     }
-    if (name == "stray.glb") return writeTransfer(channel, encodeFiles({{"/tmp/stray.glb", "x"}}));
-    if (name == "memory.glb")
+    if (name == "stray.glb") {
+      return writeTransfer(channel, encodeFiles({{"/tmp/stray.glb", "x"}})) ? 0 : 1;
+    }
+    if (name == "memory.glb") {
       return writeTransfer(channel, encodeFailure(outOfMemoryReason)) ? 0 : 1;
+    }
     if (name == "bound.glb") {
       return writeTransfer(channel, encodeFailure(std::to_string(options->memoryBytes))) ? 0 : 1;
     }
     if (name == "unrelated.glb") {
       const std::string folder = options->path.substr(0, options->path.size() - name.size());
-      return writeTransfer(
-          channel, encodeFiles({{options->path, "good"}, {folder + "unrelated.txt", "replaced"}}));
+      return writeTransfer(channel, encodeFiles({{options->path, "good"},
+                                                 {folder + "unrelated.txt", "replaced"}}))
+                 ? 0
+                 : 1;
     }
     return writeTransfer(channel, encodeFiles({{options->path, "good"}})) ? 0 : 1;
   }
