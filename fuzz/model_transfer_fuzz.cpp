@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (transfer->kind) {
     case TransferKind::Model:
       checkModel(*transfer);
-      again = encodeModelTransfer(transfer->mesh, transfer->scene);
+      again = encodeModelTransfer(transfer->mesh, transfer->scene, transfer->reason);
       break;
     case TransferKind::Files: {
       std::uint64_t total = 0;
