@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,7 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
   }
-  const std::string output = importWithAssimp(path, limits);
+  // As in the child, an exception (Assimp's, or an allocation that fails) is a
+  // failed import.
+  std::string output;
+  try {
+    output = importWithAssimp(path, limits);
+  } catch (const std::exception&) {
+    output = encodeFailure("");
+  }
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
 

@@ -31,7 +31,9 @@ bool near(float read, float written) {
   return error <= 6e-7 * std::fabs(static_cast<double>(written)) + 1.5e-45;
 }
 
-bool isZero(const Point3& p) { return floatBits(p.x) == 0 && floatBits(p.y) == 0 && floatBits(p.z) == 0; }
+bool isZero(const Point3& p) {
+  return floatBits(p.x) == 0 && floatBits(p.y) == 0 && floatBits(p.z) == 0;
+}
 
 void checkGoodRead(const RawVerticesRead& read) {
   const std::size_t count = read.vertexCount;
