@@ -6,7 +6,7 @@
 // a crash or runaway memory in the exporter ends this process and not the
 // modeller with the user's work.
 #include "meshio/assimp_writing.h"
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "meshio/model_transfer.h"
 
 namespace {
@@ -28,7 +28,8 @@ std::string exportRequest(const ImportChildOptions& options) {
 int main(int argc, char** argv) {
   return runChildProgram(
       argc, argv, true,
-      "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE\n"
+      "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent "
+      "PID] -- FILE\n"
       "Writes the modeller's model, read from standard input, to FILE's format with Assimp\n"
       "and hands the files back on standard output.\n",
       exportRequest);

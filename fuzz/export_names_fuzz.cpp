@@ -4,9 +4,9 @@
 // target's name without its extension followed by TEXT (so near misses such
 // as "x.MTL", "x.mtl/" or "x.mtl\0" come easily). The names go through the
 // transfer as the child writes it and the parent reads it, then through
-// exportFilesBelongTo. Taken files must be the target and the side files of
-// its format only, each once, in the target's folder; and every such set
-// must be taken (a good export is never refused).
+// exportFilesBelongTo. Exactly the sets of the target and side files of its
+// format (by the exporters' naming, written out here on its own), each once,
+// are taken; nothing taken leaves the target's folder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -41,11 +41,22 @@ std::string stemOf(std::string_view path) {
   return std::string(path.substr(0, dot));
 }
 
-// The extensions of the side files an exporter writes.
-std::vector<std::string_view> sideExtensions(std::string_view exporter) {
-  if (exporter == "obj") return {".mtl"};
-  if (exporter == "gltf2") return {".bin"};
-  return {};
+// True when `name` is a side file the exporter writes beside a target of
+// stem `stem`, by the exporters' own naming: OBJ's material library STEM.mtl,
+// glTF's buffer STEM.bin, or STEM_N.bin, STEM_buffer.bin, STEM_buffer_N.bin
+// when a mesh or node already has the name STEM (N: digits).
+bool isSideName(std::string_view exporter, const std::string& stem, std::string_view name) {
+  if (name.substr(0, stem.size()) != stem) return false;
+  std::string_view rest = name.substr(stem.size());
+  if (exporter == "obj") return rest == ".mtl";
+  if (exporter != "gltf2" || rest.size() < 4 || rest.substr(rest.size() - 4) != ".bin") {
+    return false;
+  }
+  rest = rest.substr(0, rest.size() - 4);
+  if (rest.substr(0, 7) == "_buffer") rest = rest.substr(7);
+  if (rest.empty()) return true;
+  if (rest.size() < 2 || rest[0] != '_') return false;
+  return std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 constexpr TransferLimits limits{0, 0, 1 << 20};
@@ -88,45 +99,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool taken = exportFilesBelongTo(target, exporter, files);
 
-  // What a good export hands back: the target and its format's side files,
-  // each at most once.
-  const std::vector<std::string> sides = sideFileNames(target, exporter);
-  const std::vector<std::string_view> extensions = sideExtensions(exporter);
-  if (sides.size() != extensions.size()) fail("a format names other side files", target);
+  // What a good export hands back: the target and side files of its format,
+  // each once. Exactly such sets are taken.
   bool good = true;
   bool hasTarget = false;
-  std::vector<std::string> seen;
-  for (const TransferFile& file : files) {
-    const bool side = std::find(sides.begin(), sides.end(), file.name) != sides.end();
-    if ((file.name != target && !side) ||
-        std::find(seen.begin(), seen.end(), file.name) != seen.end()) {
-      good = false;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string& name = files[k].name;
+    if (name != target && !isSideName(exporter, stem, name)) good = false;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (files[j].name == name) good = false;
     }
-    hasTarget = hasTarget || file.name == target;
-    seen.push_back(file.name);
+    hasTarget = hasTarget || name == target;
   }
   good = good && hasTarget;
   if (good && !taken) fail("a good export is refused", target);
-  if (!taken) return 0;
+  if (taken && !good) fail("a file that is no side file of the format is taken", target);
 
-  // Taken files stay beside the target: its folder, a name of their own
-  // that is the target's stem with a side file's extension, each once.
-  if (!hasTarget) fail("the target is not among the taken files", target);
-  if (files.size() > 1 + sides.size()) fail("more files are taken than the format writes", target);
+  // The format's own side-file names are side files; and nothing taken leaves
+  // the target's folder or holds a zero byte.
+  for (const std::string& side : sideFileNames(target, exporter)) {
+    if (!isSideName(exporter, stem, side)) fail("a format names a file it does not write", target);
+  }
+  if (!taken) return 0;
   const std::string_view folder = folderPart(target);
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const std::string& name = files[k].name;
-    for (std::size_t j = 0; j < k; ++j) {
-      if (files[j].name == name) fail("a file is taken twice", target);
-    }
-    if (name == target) continue;
-    if (name.find('\0') != std::string::npos) fail("a taken name holds a zero byte", target);
-    if (folderPart(name) != folder)
+  for (const TransferFile& file : files) {
+    if (file.name == target) continue;
+    if (file.name.find('\0') != std::string::npos) fail("a taken name holds a zero byte", target);
+    if (folderPart(file.name) != folder)
       fail("a side file is taken outside the target's folder", target);
-    const bool named = std::any_of(extensions.begin(), extensions.end(), [&](std::string_view ext) {
-      return name == stem + std::string(ext);
-    });
-    if (!named) fail("a file the format does not name is taken", target);
   }
   return 0;
 }

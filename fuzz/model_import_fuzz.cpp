@@ -29,6 +29,9 @@ constexpr const char* extensions[] = {"obj", "stl", "ply", "off", "gltf", "glb",
 constexpr std::size_t extensionCount = sizeof extensions / sizeof extensions[0];
 
 constexpr TransferLimits limits{20000, 40000, 0};
+// The importer's bound on its address space: sizes a file declares beyond it
+// are refused before Assimp allocates them.
+constexpr std::uint64_t memoryBytes = std::uint64_t{1} << 30;
 
 std::filesystem::path folder;
 
@@ -60,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // failed import.
   std::string output;
   try {
-    output = importWithAssimp(path, limits);
+    output = importWithAssimp(path, limits, memoryBytes);
   } catch (const std::exception&) {
     output = encodeFailure("");
   }

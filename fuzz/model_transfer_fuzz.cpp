@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (transfer->kind) {
     case TransferKind::Model:
       checkTransferModel(*transfer, limits);
-      again = encodeModelTransfer(transfer->mesh, transfer->scene);
+      if (transfer->reason.size() > maxTransferText) failTransfer("note length");
+      again = encodeModelTransfer(transfer->mesh, transfer->scene, transfer->reason);
       break;
     case TransferKind::Files: {
       std::uint64_t total = 0;

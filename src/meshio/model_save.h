@@ -30,15 +30,17 @@
 
 // True when the files an export child hands back for a save to `target`
 // through Assimp's exporter `exporter` are the target and side files of its
-// format (sideFileNames), each once, the target among them: the only files
-// a save takes from the child. Names are compared as they are, byte for byte.
+// format (isSideFileOf), each once, the target among them: the only files a
+// save takes from the child. Names are compared as they are, byte for byte.
 [[nodiscard]] bool exportFilesBelongTo(const std::string& target, std::string_view exporter,
                                        const std::vector<TransferFile>& files);
 
 // The bounds of one save.
 struct SaveLimits {
   std::chrono::milliseconds timeLimit{600'000};
-  std::size_t childMemoryBytes = std::size_t{16} << 30;  // address space of the child
+  // The child's address space; 0: half the machine's memory (childMemoryBound
+  // in child_process.h).
+  std::size_t childMemoryBytes = 0;
   // The export program; "" is ffd-export in the folder of the running
   // program (FFD_EXPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;

@@ -14,7 +14,7 @@
 #include "screen/font/font_data.h"
 #include "screen/key_codes.h"
 #include "screen/line_clipping.h"
-#include "screen/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -466,6 +466,15 @@ bool Screen::takeCloseRequest() {
     return true;
   }
   return backend_.takeCloseRequest();
+}
+
+bool Screen::workMayGoOn() {
+  backend_.progress(*this);
+  if (backend_.takeCloseRequest()) {
+    pendingClose_ = true;
+    return false;
+  }
+  return !backend_.takeCancelRequest();
 }
 
 std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }

@@ -20,10 +20,10 @@
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
+#include "shell/file_commands.h"
 #include "shell/lattice_commands.h"
 #include "shell/modeller_state.h"
 #include "shell/program_options.h"
-#include "shell/raw_commands.h"
 
 #ifdef FFD_PARALLEL
 #include <tbb/blocked_range.h>

@@ -1,7 +1,7 @@
-// Exact comparison of two RAW reads (RawMeshRead or RawVerticesRead), for the
-// checks that the fast item reading gives what the straightforward one gives:
-// the failure, and on success the counts, every element's bits, the box and
-// the centre. No test framework here: the fuzz targets use it too.
+// Exact comparison of two RAW reads, for the checks that the fast item
+// reading gives what the straightforward one gives: the failure, and on
+// success the counts, every element's bits, the box and the centre. No test
+// framework here: the fuzz targets use it too.
 #pragma once
 
 #include <cstring>
@@ -11,13 +11,12 @@
 #include "support/float_bits.h"
 
 // "" when the reads agree, else what differs first.
-template <class Read>
-std::string rawReadDifference(const Read& a, const Read& b) {
+inline std::string rawReadDifference(const RawVerticesRead& a, const RawVerticesRead& b) {
   if (a.failure != b.failure) return "the failure differs";
   if (a.failure != RawReadFailure::None) return "";
   if (a.vertexCount != b.vertexCount) return "the vertex count differs";
   if (a.triangleCount != b.triangleCount) return "the triangle count differs";
-  if (a.vertices.size() != b.vertices.size()) return "the element count differs";
+  if (a.vertices.size() != b.vertices.size()) return "the vertex list's size differs";
   // Point3 is three floats and no padding: equal bytes are equal bits.
   static_assert(sizeof(Point3) == 3 * sizeof(float));
   if (std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Point3)) != 0) {
