@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "meshio/raw_format.h"
+#include "reference/number_text_reference.h"
 #include "support/raw_text.h"
 #include "text/number_text.h"
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reference/number_text_reference.h"
 #include "screen/key_codes.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"

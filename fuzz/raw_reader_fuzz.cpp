@@ -14,9 +14,11 @@
 #include <string>
 
 #include "meshio/raw_format.h"
+#include "reference/raw_reader_reference.h"
 #include "support/float_bits.h"
 #include "support/raw_read_checks.h"
 #include "support/raw_text.h"
+#include "support/string_source.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RawVerticesRead read = readRawVertices(pieces, vertexLimit);
   StringSource whole(text);
   const RawVerticesRead straightforward =
-      readRawVertices(whole, vertexLimit, RawItemReading::Straightforward);
+      readRawVerticesStraightforward(whole, vertexLimit);
   if (!rawReadDifference(read, straightforward).empty()) {
     fail("the fast reading of the pieces differs from the straightforward reading of the whole");
   }

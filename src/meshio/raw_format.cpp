@@ -10,17 +10,6 @@
 #include "system/huge_pages.h"
 #include "text/number_text.h"
 
-StringSource::StringSource(std::string text, std::size_t chunkSize)
-    : text_(std::move(text)), chunkSize_(chunkSize) {
-  assert(chunkSize > 0 && "a string source hands out pieces of at least one character");
-}
-
-std::string_view StringSource::readChunk() {
-  const std::string_view piece = std::string_view(text_).substr(position_, chunkSize_);
-  position_ += piece.size();
-  return piece;
-}
-
 std::string_view rawReadFailureMessage(RawReadFailure failure) {
   switch (failure) {
     case RawReadFailure::None:
@@ -50,8 +39,7 @@ bool endsItem(char c) {
 
 }  // namespace
 
-RawItemReader::RawItemReader(CharSource& source, RawItemReading reading)
-    : source_(source), reading_(reading) {
+RawItemReader::RawItemReader(CharSource& source) : source_(source) {
   item_.reserve(maxKeptItemLength);
 }
 
@@ -136,7 +124,6 @@ bool plainItem(const char*& p, const char* end, float& value) {
 
 bool RawItemReader::readPlainItems(float* values, int count) {
   // On local pointers; nothing is consumed unless every item is read here.
-  if (reading_ != RawItemReading::Fast) return false;
   const char* const end = chunk_.data() + chunk_.size();
   const char* p = chunk_.data() + position_;
   for (int k = 0; k < count; ++k) {
@@ -151,7 +138,6 @@ RawItem RawItemReader::readNumberItem() {
   if (float plain = 0.0F; readPlainItems(&plain, 1)) return {plain, RawReadFailure::None};
   skipBlanks();
   if (peek() < 0) return {0.0F, RawReadFailure::PastEnd};
-  if (reading_ == RawItemReading::Straightforward) return readCopiedItem();
 
   // An item that ends inside the current piece is read where it stands; a
   // short plain number well inside the piece is read 8 characters at a time.
@@ -189,10 +175,7 @@ RawItem RawItemReader::readCopiedItem() {
   }
   skipSeparator();
 
-  const NumberRead read = reading_ == RawItemReading::Straightforward
-                              ? numberValueStraightforward(item_)
-                              : numberValue(item_);
-  const FloatConversion number = toFloat(read.value);
+  const FloatConversion number = toFloat(numberValue(item_).value);
   if (number.overflow) return {0.0F, RawReadFailure::Overflow};
   return {number.value, RawReadFailure::None};
 }
@@ -219,37 +202,6 @@ float midpoint(float a, float b) {
   return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
 }
 
-// The vertex triples of a whole text, each handed to `keep` with its number
-// (1, 2, ...), and the box over them. The first vertex is read with no end
-// test before it; TooManyVertices as soon as a vertex after the limit-th is read.
-template <class Keep>
-RawReadFailure readVertexTriples(CharSource& source, RawItemReading reading, std::size_t limit,
-                                 std::size_t& count, Point3& smallest, Point3& largest, Keep keep) {
-  RawItemReader reader(source, reading);
-  Point3 vertex;
-  RawReadFailure failure = readVertex(reader, vertex);
-  if (failure != RawReadFailure::None) return failure;
-  count = 1;
-  keep(vertex, count);
-  smallest = vertex;
-  largest = vertex;
-
-  while (!reader.atEndOfFile()) {
-    failure = readVertex(reader, vertex);
-    if (failure != RawReadFailure::None) return failure;
-    if (count == limit) return RawReadFailure::TooManyVertices;
-    ++count;
-    keep(vertex, count);
-    smallest.x = std::min(smallest.x, vertex.x);
-    smallest.y = std::min(smallest.y, vertex.y);
-    smallest.z = std::min(smallest.z, vertex.z);
-    largest.x = std::max(largest.x, vertex.x);
-    largest.y = std::max(largest.y, vertex.y);
-    largest.z = std::max(largest.z, vertex.z);
-  }
-  return RawReadFailure::None;
-}
-
 Point3 boxCentre(const Point3& smallest, const Point3& largest) {
   return {midpoint(largest.x, smallest.x), midpoint(largest.y, smallest.y),
           midpoint(largest.z, smallest.z)};
@@ -257,8 +209,7 @@ Point3 boxCentre(const Point3& smallest, const Point3& largest) {
 
 }  // namespace
 
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
-                                RawItemReading reading) {
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit) {
   RawVerticesRead read;
   // Room for the vertices the text probably holds, so that the list is not
   // copied as it grows: a vertex takes at least 24 characters in the
@@ -267,10 +218,33 @@ RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
   read.vertices.reserve(std::min(source.sizeHint() / leastVertexLength, vertexLimit) + 2);
   // A list of millions of vertices is filled faster on huge pages.
   adviseHugePages(read.vertices.data(), read.vertices.capacity() * sizeof(Point3));
-  read.failure = readVertexTriples(
-      source, reading, vertexLimit, read.vertexCount, read.smallest, read.largest,
-      [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });
+
+  // The first vertex is read with no end test before it.
+  RawItemReader reader(source);
+  Point3 vertex;
+  read.failure = readVertex(reader, vertex);
   if (read.failure != RawReadFailure::None) return read;
+  read.vertices.push_back(vertex);
+  Point3& smallest = read.smallest;
+  Point3& largest = read.largest;
+  smallest = vertex;
+  largest = vertex;
+  while (!reader.atEndOfFile()) {
+    read.failure = readVertex(reader, vertex);
+    if (read.failure != RawReadFailure::None) return read;
+    if (read.vertices.size() == vertexLimit) {
+      read.failure = RawReadFailure::TooManyVertices;
+      return read;
+    }
+    read.vertices.push_back(vertex);
+    smallest.x = std::min(smallest.x, vertex.x);
+    smallest.y = std::min(smallest.y, vertex.y);
+    smallest.z = std::min(smallest.z, vertex.z);
+    largest.x = std::max(largest.x, vertex.x);
+    largest.y = std::max(largest.y, vertex.y);
+    largest.z = std::max(largest.z, vertex.z);
+  }
+  read.vertexCount = read.vertices.size();
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});
   read.centre = boxCentre(read.smallest, read.largest);
@@ -302,11 +276,6 @@ char* writeTriangleLine(char* out, const Point3& a, const Point3& b, const Point
 
 }  // namespace
 
-std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c) {
-  char line[maxTriangleLineLength];
-  return std::string(line, writeTriangleLine(line, a, b, c));
-}
-
 void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_view)>& write) {
   assert(mesh.triangles.size() % 3 == 0 && "three corners a triangle");
   const std::size_t triangles = mesh.triangles.size() / 3;
@@ -322,10 +291,4 @@ void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_vie
     }
     write(std::string_view(text.data(), static_cast<std::size_t>(out - text.data())));
   }
-}
-
-std::string rawMeshText(const FullMesh& mesh) {
-  std::string text;
-  writeRawMesh(mesh, [&text](std::string_view piece) { text.append(piece); });
-  return text;
 }

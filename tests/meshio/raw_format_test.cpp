@@ -17,10 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "reference/number_text_reference.h"
+#include "reference/raw_reader_reference.h"
 #include "support/point_checks.h"
 #include "support/printed_value.h"
 #include "support/raw_read_checks.h"
 #include "support/raw_text.h"
+#include "support/string_source.h"
 #include "support/test_names.h"
 
 namespace {
@@ -30,9 +33,7 @@ using namespace std::string_literals;
 // The vertex limit of the reads here: as many as 1666 triangles hold.
 constexpr std::size_t vertexLimit = 4998;
 
-RawVerticesRead readText(CharSource& source, RawItemReading reading = RawItemReading::Fast) {
-  return readRawVertices(source, vertexLimit, reading);
-}
+RawVerticesRead readText(CharSource& source) { return readRawVertices(source, vertexLimit); }
 
 struct ReadCase {
   const char* label;
@@ -134,6 +135,9 @@ TEST_P(RawReadTable, ReadsVerticesCountAndCentreAtEveryPieceSize) {
     SCOPED_TRACE("piece size " + std::to_string(pieceSize));
     StringSource source(expected.text, pieceSize);
     const RawVerticesRead read = readText(source);
+    // The straightforward reading, which the fuzz-like texts hold the fast one to, agrees too.
+    StringSource again(expected.text, pieceSize);
+    EXPECT_EQ(rawReadDifference(readRawVerticesStraightforward(again, vertexLimit), read), "");
     ASSERT_EQ(read.failure, expected.failure);
     if (expected.failure != RawReadFailure::None) continue;
     ASSERT_EQ(read.vertexCount, expected.vertices.size());
@@ -454,7 +458,7 @@ TEST(RawReadMesh, FastItemReadingAgreesWithTheStraightforwardOne) {
       StringSource straightforward(text, pieceSize);
       const RawVerticesRead fastRead = readText(fast);
       const RawVerticesRead straightforwardRead =
-          readText(straightforward, RawItemReading::Straightforward);
+          readRawVerticesStraightforward(straightforward, vertexLimit);
       ASSERT_EQ(rawReadDifference(fastRead, straightforwardRead), "")
           << "round " << round << ", piece size " << pieceSize;
     }
