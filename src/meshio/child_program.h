@@ -12,7 +12,7 @@
 
 // ffd-import --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE
 // ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE
-struct ImportChildOptions {
+struct ChildProgramOptions {
   bool write = false;  // an export: the model comes on standard input
   std::uint64_t maxVertices = 0;
   std::uint64_t maxTriangles = 0;
@@ -22,12 +22,12 @@ struct ImportChildOptions {
   std::uint64_t parentProcess = 0;
 };
 
-// The command line (argv[1] on) that parseImportChildArguments reads back as `options`.
-std::vector<std::string> importChildArguments(const ImportChildOptions& options);
+// The command line (argv[1] on) that parseChildProgramArguments reads back as `options`.
+std::vector<std::string> childProgramArguments(const ChildProgramOptions& options);
 
 // nullopt when the arguments are not that form.
-[[nodiscard]] std::optional<ImportChildOptions> parseImportChildArguments(int argc,
-                                                                          const char* const* argv);
+[[nodiscard]] std::optional<ChildProgramOptions> parseChildProgramArguments(
+    int argc, const char* const* argv);
 
 // Bounds the address space of this process (RLIMIT_AS), so that an importer
 // that runs away fails its allocations instead of taking the machine. Not
@@ -66,4 +66,4 @@ bool writeTransfer(int fd, std::string_view bytes);
 // allocation failure or an exception becomes a Failure transfer) and writes what it returns.
 // Returns the exit status.
 int runChildProgram(int argc, const char* const* argv, bool write, const char* usage,
-                    std::string (*work)(const ImportChildOptions& options));
+                    std::string (*work)(const ChildProgramOptions& options));

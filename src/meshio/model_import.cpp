@@ -50,13 +50,13 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits,
   }
 
   const TransferLimits bounds{limits.maxVertices, limits.maxTriangles};
-  ImportChildOptions options{false, limits.maxVertices, limits.maxTriangles,
-                             childMemoryBytes(limits.childMemoryBytes), path};
+  ChildProgramOptions options{false, limits.maxVertices, limits.maxTriangles,
+                              childMemoryBytes(limits.childMemoryBytes), path};
   options.parentProcess = currentProcessId();
   const std::chrono::milliseconds time = timeFor(path, limits);
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"),
-               importChildArguments(options), "", time, maxTransferBytes(bounds), keepWaiting);
+               childProgramArguments(options), "", time, maxTransferBytes(bounds), keepWaiting);
   switch (run.end) {
     case ChildEnd::Completed:
       break;

@@ -41,7 +41,7 @@ std::string oneTriangle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = parseImportChildArguments(argc, argv);
+  const auto options = parseChildProgramArguments(argc, argv);
   if (!options) return 2;
   if (!endWithParent(options->parentProcess)) return 1;
   const int channel = takeTransferChannel();
