@@ -43,8 +43,9 @@ bool boundsAddressSpace();
 // (Linux; elsewhere nothing is done). Returns false when the parent is no
 // longer `parentProcess` (it ended before the request took hold): the child
 // then stops at once. Nothing is done for 0. The request belongs to the
-// parent's thread that started the child: the modeller starts its children
-// from its main thread, which lives as long as it does.
+// parent's thread that started the child, which waits in runChild until the
+// child has ended, so it never ends first (ffd-apply starts children from
+// several threads).
 bool endWithParent(std::uint64_t parentProcess);
 
 // Keeps the transfer channel (standard output, a pipe from the parent) on a

@@ -410,6 +410,28 @@ describe('no file is lost', () => {
     await session.close();
   });
 
+  test('a file dropped under the name of a save not downloaded is loaded under its free name', async () => {
+    const session = await Session.open([smallMesh]);
+    const page = session.page;
+    await session.type(`l${basename(smallMesh)}\nWA\n1.5\nsout.raw\n`);
+    const folder = mkdtempSync(join(tmpdir(), 'ffd-web-drop-'));
+    uploadFolders.push(folder);
+    const dropped = join(folder, 'out.raw');
+    copyFileSync(ballMesh, dropped);
+    await dropFiles(page, [dropped]);
+    await page.waitForSelector('#files button[data-file="out (2).raw"]');
+    await waitIdle(page);
+    // As ffd-replay loading the dropped file by its free name, above the prompt rows.
+    const renamed = join(folder, 'out (2).raw');
+    copyFileSync(ballMesh, renamed);
+    session.files = [smallMesh, renamed];
+    session.keys += 'lout (2).raw\n';
+    const { diff } = await session.compare(promptRowsTop);
+    assert.equal(diff.count, 0, `above the prompt rows: ${diff.first.join('; ')}`);
+    await session.expectDownloadAsSaved('out.raw', 100);
+    await session.close();
+  });
+
   test('a save outside the working folder is refused with the path message', async () => {
     const session = await Session.open([smallMesh]);
     const page = session.page;
