@@ -1,6 +1,7 @@
 // Fuzz target: the RAW reader on arbitrary bytes. The first byte picks the
 // piece size the text is handed out in; the result must not depend on it, and
-// the fast item reading must give what the straightforward one gives.
+// the fast item reading must give what the straightforward one gives, and the
+// reading in pieces what the item-by-item one gives.
 // A read that succeeds must give finite vertices inside the array, the
 // triangle count and box that belong to them, and a text that the writer
 // makes of them must read back with the same count and near coordinates.
@@ -77,6 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       readRawMesh(straightforwardPieces, RawItemReading::Straightforward));
   if (!rawReadDifference(*read, *straightforward).empty()) {
     fail("the fast reading differs from the straightforward one");
+  }
+  // The vertex-list reading in pieces, at the default layout and at a tiny
+  // one the first byte picks, gives what the item-by-item reading gives.
+  StringSource itemPieces(text, pieceSize);
+  const RawVerticesRead items =
+      readRawVertices(itemPieces, maxFileVertices, RawTextReading::ItemByItem);
+  if (items.failure != read->failure) fail("the vertex-list reading differs from the array's");
+  const RawPieceLayout tiny{1 + data[0] % 61U, 1 + data[0] % 7U};
+  for (const RawPieceLayout& layout : {RawPieceLayout{}, tiny}) {
+    StringSource source(text, pieceSize);
+    if (!rawReadDifference(readRawVertices(source, maxFileVertices, RawTextReading::Pieces, layout),
+                           items)
+             .empty()) {
+      fail("the reading in pieces differs from the item-by-item one");
+    }
   }
   if (read->failure != RawReadFailure::None) {
     if (rawReadFailureMessage(read->failure).empty()) fail("a failure has no message");

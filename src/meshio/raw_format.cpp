@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "meshio/huge_pages.h"
+#include "meshio/raw_pieces.h"
 #include "screen/number_text.h"
 
 StringSource::StringSource(std::string text, std::size_t chunkSize)
@@ -68,7 +69,10 @@ int RawItemReader::peekNextPiece() {
     if (ended_) return -1;
     chunk_ = source_.readChunk();
     position_ = 0;
-    if (chunk_.empty()) ended_ = true;
+    if (chunk_.empty()) {
+      ended_ = true;
+      askedPastEnd_ = true;
+    }
   }
   const char c = chunk_[position_];
   if (c == endOfTextMark) {
@@ -224,9 +228,8 @@ float midpoint(float a, float b) {
 // (1, 2, ...), and the box over them. The first vertex is read with no end
 // test before it; TooManyVertices as soon as a vertex after the limit-th is read.
 template <class Keep>
-RawReadFailure readVertexTriples(CharSource& source, RawItemReading reading, std::size_t limit,
-                                 std::size_t& count, Point3& smallest, Point3& largest, Keep keep) {
-  RawItemReader reader(source, reading);
+RawReadFailure readVertexTriples(RawItemReader& reader, std::size_t limit, std::size_t& count,
+                                 Point3& smallest, Point3& largest, Keep keep) {
   Point3 vertex;
   RawReadFailure failure = readVertex(reader, vertex);
   if (failure != RawReadFailure::None) return failure;
@@ -261,8 +264,9 @@ Point3 boxCentre(const Point3& smallest, const Point3& largest) {
 RawMeshRead readRawMesh(CharSource& source, RawItemReading reading) {
   RawMeshRead read;
   std::size_t count = 0;
+  RawItemReader reader(source, reading);
   read.failure = readVertexTriples(
-      source, reading, maxFileVertices, count, read.smallest, read.largest,
+      reader, maxFileVertices, count, read.smallest, read.largest,
       [&read](const Point3& vertex, std::size_t k) { read.vertices[k] = vertex; });
   if (read.failure != RawReadFailure::None) return read;
   read.vertexCount = static_cast<int>(count);
@@ -271,19 +275,35 @@ RawMeshRead readRawMesh(CharSource& source, RawItemReading reading) {
   return read;
 }
 
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
-                                RawItemReading reading) {
+Point3 rawBoxCentre(const Point3& smallest, const Point3& largest) {
+  return boxCentre(smallest, largest);
+}
+
+void reserveRawVertices(std::vector<Point3>& vertices, std::size_t sizeHint,
+                        std::size_t vertexLimit) {
+  // A vertex takes at least 24 characters in the writer's form of all but
+  // the shortest numbers.
+  constexpr std::size_t leastVertexLength = 24;
+  vertices.reserve(std::min(sizeHint / leastVertexLength, vertexLimit) + 2);
+  // A list of millions of vertices is filled faster on huge pages.
+  adviseHugePages(vertices.data(), vertices.capacity() * sizeof(Point3));
+}
+
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit, RawTextReading reading,
+                                const RawPieceLayout& layout) {
+  if (reading == RawTextReading::Pieces)
+    return readRawVerticesInPieces(source, vertexLimit, layout);
   RawVerticesRead read;
   // Room for the vertices the text probably holds, so that the list is not
-  // copied as it grows: a vertex takes at least 24 characters in the
-  // writer's form of all but the shortest numbers.
-  constexpr std::size_t leastVertexLength = 24;
-  read.vertices.reserve(std::min(source.sizeHint() / leastVertexLength, vertexLimit) + 2);
-  // A list of millions of vertices is filled faster on huge pages.
-  adviseHugePages(read.vertices.data(), read.vertices.capacity() * sizeof(Point3));
+  // copied as it grows.
+  reserveRawVertices(read.vertices, source.sizeHint(), vertexLimit);
+  RawItemReader reader(source, reading == RawTextReading::ItemByItem
+                                   ? RawItemReading::Fast
+                                   : RawItemReading::Straightforward);
   read.failure = readVertexTriples(
-      source, reading, vertexLimit, read.vertexCount, read.smallest, read.largest,
+      reader, vertexLimit, read.vertexCount, read.smallest, read.largest,
       [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });
+  read.askedPastEnd = reader.askedPastEnd();
   if (read.failure != RawReadFailure::None) return read;
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});

@@ -50,7 +50,9 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
   if (std::string opened = file.openTextFile(name); !opened.empty()) return {opened, ""};
   RawVerticesRead read = readRawVertices(file, vertexLimit);
   file.closeTextFile();
-  if (!file.failure().empty()) return {file.failure(), ""};
+  // A read error counts where the reading went as far as it (the reading in
+  // pieces takes the file ahead of the items it needs).
+  if (!file.failure().empty() && read.askedPastEnd) return {file.failure(), ""};
   if (read.failure == RawReadFailure::TooManyVertices) {
     return {promptRowMessage(lastPathPart(name) + " is too big: more than " +
                              std::to_string(vertexLimit) + " vertices"),

@@ -25,3 +25,21 @@ inline std::string rawReadDifference(const RawMeshRead& a, const RawMeshRead& b)
   if (!sameBits(a.centre, b.centre)) return "the centre differs";
   return "";
 }
+
+// The same for two vertex-list reads, the source's end included.
+inline std::string rawReadDifference(const RawVerticesRead& a, const RawVerticesRead& b) {
+  if (a.failure != b.failure) return "the failure differs";
+  if (a.askedPastEnd != b.askedPastEnd) return "the look past the end differs";
+  if (a.failure != RawReadFailure::None) return "";
+  if (a.vertexCount != b.vertexCount) return "the vertex count differs";
+  if (a.triangleCount != b.triangleCount) return "the triangle count differs";
+  if (a.vertices.size() != b.vertices.size()) return "the list's length differs";
+  for (std::size_t k = 0; k < a.vertices.size(); ++k) {
+    if (!sameBits(a.vertices[k], b.vertices[k])) return "element " + std::to_string(k) + " differs";
+  }
+  if (!sameBits(a.smallest, b.smallest) || !sameBits(a.largest, b.largest)) {
+    return "the box differs";
+  }
+  if (!sameBits(a.centre, b.centre)) return "the centre differs";
+  return "";
+}
