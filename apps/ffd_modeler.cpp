@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "meshio/text_file.h"
 #include "screen/screen.h"
 #include "screen/sdl_backend.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 
 int main(int argc, char** argv) {
+  letWritesFailPastTheFileSizeLimit();  // a save past ulimit -f is "Disk full"
   std::string startFile;
   if (const auto status = readModelerCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                                  std::cout, std::cerr, startFile)) {

@@ -1,42 +1,70 @@
 // A static file server for the built page, on 127.0.0.1 only: used by
 // scripts/web, and by the browser tests, which start it on a free port.
 //   node web/serve.mjs FOLDER [PORT]     serves until stopped (PORT 8000 by default)
+// serve-handler answers the requests (a malformed or escaping path gets 400, a
+// missing file 404, ranges, content types) and compression gzips what is worth
+// it. Only regular files whose real path lies inside the folder are served: a
+// link out of it, a device or a FIFO is not found.
+import { createReadStream, realpathSync } from 'node:fs';
+import { lstat, realpath } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, sep } from 'node:path';
+import { sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.css': 'text/css; charset=utf-8',
-};
+import compression from 'compression';
+import serveHandler from 'serve-handler';
+
+const settings = (folder) => ({
+  public: folder,
+  cleanUrls: false,
+  rewrites: [{ source: '/', destination: '/index.html' }],
+  directoryListing: false,
+  symlinks: false,
+  headers: [{ source: '**', headers: [{ key: 'Cache-Control', value: 'no-store' }] }],
+});
+
+const notFound = () => Object.assign(new Error('not a file of the served folder'), { code: 'ENOENT' });
+
+// What serve-handler asks of the file system, confined to `root` (a real path).
+function confinedFiles(root, response) {
+  const inside = (path) => path === root || path.startsWith(root + sep);
+  return {
+    async lstat(path) {
+      let real;
+      try {
+        real = await realpath(path);
+      } catch {
+        throw notFound();
+      }
+      const stats = await lstat(path);
+      if (!inside(real) || !(stats.isFile() || stats.isDirectory() || stats.isSymbolicLink())) {
+        throw notFound();
+      }
+      return stats;
+    },
+    sendError(path, reply, acceptsJSON, current, handlers, config, { statusCode, message }) {
+      reply.writeHead(statusCode, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`${message}\n`);
+    },
+    createReadStream(path, options) {
+      const stream = createReadStream(path, options);
+      stream.on('error', () => response.destroy());
+      return stream;
+    },
+  };
+}
 
 // Serves the files of `folder` at http://127.0.0.1:port/ (0: a free port).
-// `override(path, bytes)` may replace a file's bytes as served (the tests use
-// it to serve a page with a deliberate fault). Resolves to {server, url}.
-export function serveFolder(folder, port = 0, override = null) {
-  const root = normalize(folder);
-  const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
-    if (file !== root && !file.startsWith(root + sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      let bytes = await readFile(file);
-      if (override !== null) bytes = override(path, bytes);
-      response.writeHead(200, {
-        'Content-Type': types[extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
+// Resolves to {server, url}.
+export function serveFolder(folder, port = 0) {
+  const root = realpathSync(folder);
+  const compress = compression();
+  const server = createServer((request, response) => {
+    compress(request, response, () => {
+      serveHandler(request, response, settings(root), confinedFiles(root, response)).catch(() => {
+        if (!response.headersSent) response.writeHead(500);
+        response.end();
       });
-      response.end(bytes);
-    } catch {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-    }
+    });
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
@@ -53,7 +81,14 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.error('usage: node web/serve.mjs FOLDER [PORT]');
     process.exit(2);
   }
-  serveFolder(folder, port).then(({ url }) => {
+  let served;
+  try {
+    served = serveFolder(folder, port);
+  } catch (error) {
+    console.error(`serve: ${error.message}`);
+    process.exit(1);
+  }
+  served.then(({ url }) => {
     console.log(`The modeller's page is at ${url} (Ctrl+C stops the server).`);
   }, (error) => {
     console.error(`serve: ${error.message}`);

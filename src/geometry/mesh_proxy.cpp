@@ -1,13 +1,34 @@
 #include "geometry/mesh_proxy.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <type_traits>
 
 #ifdef FFD_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
+
+#include "geometry/big_array.h"
+#include "geometry/equal_keys.h"
+#include "geometry/vertex_pieces.h"
 #endif
 
 namespace {
+
+// Triangles floor(i x T / count) for i = 0 .. count - 1 of the T triangles
+// (all of them when T <= count).
+std::vector<std::uint32_t> evenSample(std::span<const std::uint32_t> triangles, std::size_t count) {
+  const std::size_t total = triangles.size() / 3;
+  if (total <= count) return {triangles.begin(), triangles.end()};
+  std::vector<std::uint32_t> sample;
+  sample.reserve(3 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // i x total fits in 64 bits for any mesh that fits in memory.
+    const std::size_t t = i * total / count;
+    sample.insert(sample.end(), &triangles[3 * t], &triangles[3 * t] + 3);
+  }
+  return sample;
+}
 
 [[maybe_unused]] bool allFinite(std::span<const Point3> positions) {
   return std::all_of(positions.begin(), positions.end(), isFinitePoint);
@@ -21,35 +42,92 @@ constexpr float unboundedError = 1.0F;
 // The mesh with every set of bit-identical positions made one vertex, so that
 // the simplifier sees the surface a RAW soup or a model's seams describe.
 struct WeldedMesh {
-  std::vector<Point3> positions;              // one a distinct position, first use first
-  std::vector<unsigned int> triangles;        // indices into positions
-  std::vector<std::uint32_t> fullMeshVertex;  // the first full-mesh vertex of each position
+  BigArray<Point3> positions;              // one a distinct position, first use first
+  BigArray<unsigned int> triangles;        // indices into positions
+  BigArray<std::uint32_t> fullMeshVertex;  // the first full-mesh vertex of each position
 };
 
+// How many of the items i have first[i] == i: the distinct ones.
+std::size_t countFirsts(std::span<const std::uint32_t> first) {
+  return forEachVertexPiece(first.size(), [&](std::size_t start, std::size_t count) {
+    std::size_t firsts = 0;
+    for (std::size_t i = start; i < start + count; ++i) firsts += first[i] == i;
+    return firsts;
+  });
+}
+
+// The welded vertices are numbered in the order the triangles first use
+// them, as meshopt_generateVertexRemap numbers them.
 WeldedMesh weld(const FullMesh& mesh) {
-  static_assert(sizeof(Point3) == 3 * sizeof(float), "Point3 is three packed floats");
-  const std::size_t indexCount = mesh.triangles.size();
+  static_assert(sizeof(Point3) == sizeof(ItemKey), "Point3 is three packed floats");
+  static_assert(std::is_same_v<unsigned int, std::uint32_t>, "meshoptimizer indices are ours");
   const std::size_t vertexCount = mesh.positions.size();
-  std::vector<unsigned int> remap(vertexCount);
-  const std::size_t unique =
-      meshopt_generateVertexRemap(remap.data(), mesh.triangles.data(), indexCount,
-                                  mesh.positions.data(), vertexCount, sizeof(Point3));
+  BigArray<std::uint8_t> unused = filledBigArray<std::uint8_t>(vertexCount, 1);
+  for (std::uint32_t index : mesh.triangles) unused[index] = 0;
+  // The first used full-mesh vertex at each used vertex's position.
+  const BigArray<std::uint32_t> first =
+      firstEqualKeys(std::as_bytes(std::span(mesh.positions)), unused);
+  const std::size_t distinct = countFirsts(first);
   WeldedMesh welded;
-  welded.positions.resize(unique);
-  meshopt_remapVertexBuffer(welded.positions.data(), mesh.positions.data(), vertexCount,
-                            sizeof(Point3), remap.data());
-  welded.triangles.resize(indexCount);
-  meshopt_remapIndexBuffer(welded.triangles.data(), mesh.triangles.data(), indexCount,
-                           remap.data());
-  // Unreferenced vertices map to ~0 and are passed over.
-  constexpr std::uint32_t unset = ~std::uint32_t{0};
-  welded.fullMeshVertex.assign(unique, unset);
-  for (std::size_t old = 0; old < vertexCount; ++old) {
-    if (remap[old] == unset) continue;
-    std::uint32_t& first = welded.fullMeshVertex[remap[old]];
-    if (first == unset) first = static_cast<std::uint32_t>(old);
+  welded.positions = filledBigArray(distinct, Point3{});
+  welded.fullMeshVertex = filledBigArray<std::uint32_t>(distinct, 0);
+  welded.triangles = filledBigArray(mesh.triangles.size(), 0U);
+  BigArray<std::uint32_t> weldedIndex = filledBigArray(vertexCount, noItem);
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
+    const std::uint32_t vertex = first[mesh.triangles[i]];
+    if (weldedIndex[vertex] == noItem) {
+      welded.positions[next] = mesh.positions[vertex];
+      welded.fullMeshVertex[next] = vertex;
+      weldedIndex[vertex] = next++;
+    }
+    welded.triangles[i] = weldedIndex[vertex];
   }
   return welded;
+}
+
+// A triangle named by its turn that starts at its smallest vertex index, so
+// that (a, b, c), (b, c, a) and (c, a, b) are one triangle and (a, c, b) is
+// another (the same three vertices facing the other way).
+ItemKey turnFromSmallest(const unsigned int* corners) {
+  const unsigned int a = corners[0], b = corners[1], c = corners[2];
+  if (b < a && b < c) return {b, c, a};
+  if (c < a && c < b) return {c, a, b};
+  return {a, b, c};
+}
+
+// For each triangle that is not degenerate (two corners at one vertex), the
+// first triangle that repeats it (the same triangle as named above; itself
+// when none comes before); noItem for a degenerate one.
+BigArray<std::uint32_t> firstRepeats(std::span<const unsigned int> triangles) {
+  const std::size_t count = triangles.size() / 3;
+  BigArray<ItemKey> names(count);
+  BigArray<std::uint8_t> degenerate(count);
+  forEachVertexPiece(count, [&](std::size_t start, std::size_t size) {
+    for (std::size_t t = start; t < start + size; ++t) {
+      const unsigned int* corners = &triangles[3 * t];
+      degenerate[t] =
+          corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0];
+      names[t] = turnFromSmallest(corners);
+    }
+    return std::size_t{0};
+  });
+  return firstEqualKeys(std::as_bytes(std::span(names)), degenerate);
+}
+
+// The triangles t that keep(t), in order.
+template <class Keep>
+BigArray<unsigned int> keptTriangles(std::span<const unsigned int> triangles, std::size_t kept,
+                                     const Keep& keep) {
+  BigArray<unsigned int> result = filledBigArray(3 * kept, 0U);
+  std::size_t next = 0;
+  for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
+    if (!keep(t)) continue;
+    std::copy_n(&triangles[3 * t], 3, &result[next]);
+    next += 3;
+  }
+  assert(next == result.size() && "as many triangles kept as counted");
+  return result;
 }
 
 // Above this many corners the welded mesh first goes through the sloppy
@@ -57,36 +135,136 @@ WeldedMesh weld(const FullMesh& mesh) {
 // triangles instead of millions (about 60 ms instead of 450 ms for a million).
 constexpr std::size_t prepassIndices = 3 * 50000;
 
-// Triangles of the welded mesh simplified to at most targetIndices corners;
-// empty when neither simplifier reaches the target with at least one triangle.
-MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t targetIndices) {
+// The vertices that triangles use, renumbered in their order, for
+// meshopt_simplify: its every pass costs time in the number of vertices it is
+// given, used or not. The first vertex with the smallest and the first with
+// the largest coordinate along each axis stay too, used or not, so that the
+// simplifier scales the positions exactly as it would with all of them (the
+// result is then the same).
+struct CompactMesh {
+  std::vector<Point3> positions;
+  std::vector<unsigned int> triangles;       // indices into positions
+  std::vector<unsigned int> originalVertex;  // index each position had
+};
+
+CompactMesh compacted(std::span<const unsigned int> triangles, std::span<const Point3> positions) {
+  BigArray<unsigned int> newIndex = filledBigArray(positions.size(), noItem);
+  for (unsigned int index : triangles) newIndex[index] = 0;
+  std::array<std::size_t, 6> extremes{};  // lowest x, y, z, then highest
+  for (std::size_t v = 1; v < positions.size(); ++v) {
+    const Point3& p = positions[v];
+    if (p.x < positions[extremes[0]].x) extremes[0] = v;
+    if (p.y < positions[extremes[1]].y) extremes[1] = v;
+    if (p.z < positions[extremes[2]].z) extremes[2] = v;
+    if (p.x > positions[extremes[3]].x) extremes[3] = v;
+    if (p.y > positions[extremes[4]].y) extremes[4] = v;
+    if (p.z > positions[extremes[5]].z) extremes[5] = v;
+  }
+  for (std::size_t v : extremes) newIndex[v] = 0;
+  CompactMesh compact;
+  for (std::size_t v = 0; v < positions.size(); ++v) {
+    if (newIndex[v] == noItem) continue;
+    newIndex[v] = static_cast<unsigned int>(compact.positions.size());
+    compact.positions.push_back(positions[v]);
+    compact.originalVertex.push_back(static_cast<unsigned int>(v));
+  }
+  compact.triangles.resize(triangles.size());
+  for (std::size_t i = 0; i < triangles.size(); ++i) compact.triangles[i] = newIndex[triangles[i]];
+  return compact;
+}
+
+// meshopt_simplify looks through the edges of a vertex for each edge it
+// handles there, so its time grows with the square of how many triangles
+// share a vertex: a fan of 50 thousand triangles round one vertex takes some
+// 0.4 s, a spine shared by 150 thousand pages 15 s. It is given a mesh only
+// when the sum over its vertices of (triangles at the vertex) squared stays
+// within this many times its triangle count (some 18 on an even surface),
+// plus an allowance that costs a few milliseconds; otherwise the sloppy
+// simplifier, whose time is linear, does the work.
+constexpr std::uint64_t sharingPerTriangle = 256;
+constexpr std::uint64_t sharingAllowance = std::uint64_t{1} << 22;
+
+bool simplifierTimeIsBounded(std::span<const unsigned int> triangles, std::size_t vertexCount) {
+  std::vector<std::uint32_t> sharing(vertexCount, 0);
+  for (unsigned int index : triangles) ++sharing[index];
+  std::uint64_t sum = 0;
+  for (std::uint64_t s : sharing) sum += s * s;
+  return sum <= sharingPerTriangle * (triangles.size() / 3) + sharingAllowance;
+}
+
+// Triangles of the welded mesh simplified to at most maxTriangles; empty when
+// it has no triangle that is not degenerate, or when neither simplifier
+// reaches the target with at least one triangle.
+MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
+  const std::size_t targetIndices = 3 * maxTriangles;
   const WeldedMesh welded = weld(mesh);
-  const float* positions = &welded.positions.front().x;
-  const std::size_t vertexCount = welded.positions.size();
-  std::vector<unsigned int> source = welded.triangles;
-  std::vector<unsigned int> kept(source.size());
+  auto proxyOf = [&](std::span<const unsigned int> kept, ProxyMethod method) {
+    MeshProxy proxy;
+    proxy.method = method;
+    proxy.corners.resize(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) proxy.corners[i] = welded.fullMeshVertex[kept[i]];
+    return proxy;
+  };
+  // Repeats add nothing to the picture, and one triangle repeated thousands
+  // of times makes meshopt_simplify take time that grows with the square of
+  // the repeats: they go. Degenerate triangles stay (models have them and
+  // meshoptimizer handles them), unless the mesh's other triangles fit in the
+  // proxy: they are then the proxy.
+  const BigArray<std::uint32_t> firstRepeat = firstRepeats(welded.triangles);
+  const std::size_t distinct = countFirsts(firstRepeat);
+  if (distinct == 0) return {};
+  if (distinct <= maxTriangles) {
+    return proxyOf(keptTriangles(welded.triangles, distinct,
+                                 [&](std::size_t t) { return firstRepeat[t] == t; }),
+                   ProxyMethod::Distinct);
+  }
+  const std::size_t degenerate = std::count(firstRepeat.begin(), firstRepeat.end(), noItem);
+  BigArray<unsigned int> source =
+      keptTriangles(welded.triangles, distinct + degenerate,
+                    [&](std::size_t t) { return firstRepeat[t] == t || firstRepeat[t] == noItem; });
+  BigArray<unsigned int> kept = filledBigArray(source.size(), 0U);
   if (source.size() > prepassIndices) {
-    const std::size_t count =
-        meshopt_simplifySloppy(kept.data(), source.data(), source.size(), positions, vertexCount,
-                               sizeof(Point3), prepassIndices, unboundedError, nullptr);
-    if (count > 0 && count <= prepassIndices) source.assign(kept.begin(), kept.begin() + count);
+    const std::size_t count = meshopt_simplifySloppy(
+        kept.data(), source.data(), source.size(), &welded.positions.front().x,
+        welded.positions.size(), sizeof(Point3), prepassIndices, unboundedError, nullptr);
+    // It finds nothing where most triangles span the whole mesh (a soup of
+    // random triangles); neither simplifier can then do better than a sample,
+    // and meshopt_simplify would take over a microsecond a triangle.
+    if (count == 0 || count > prepassIndices) {
+      return proxyOf(evenSample(source, maxTriangles), ProxyMethod::Sampled);
+    }
+    source.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
+    // It may go below the target.
+    if (source.size() <= targetIndices) return proxyOf(source, ProxyMethod::Sloppy);
   }
-  std::size_t keptCount =
-      meshopt_simplify(kept.data(), source.data(), source.size(), positions, vertexCount,
-                       sizeof(Point3), targetIndices, unboundedError, 0, nullptr);
-  ProxyMethod method = ProxyMethod::Simplified;
-  if (keptCount > targetIndices || keptCount == 0) {
-    keptCount =
-        meshopt_simplifySloppy(kept.data(), source.data(), source.size(), positions, vertexCount,
-                               sizeof(Point3), targetIndices, unboundedError, nullptr);
-    method = ProxyMethod::Sloppy;
+  // The sloppy simplifier to the target on `triangles` of `points`, whose
+  // vertices are welded vertices originalVertex[i] (empty: the same).
+  auto sloppyProxy = [&](std::span<const unsigned int> triangles, std::span<const Point3> points,
+                         std::span<const unsigned int> originalVertex) {
+    const std::size_t count = meshopt_simplifySloppy(
+        kept.data(), triangles.data(), triangles.size(), &points.front().x, points.size(),
+        sizeof(Point3), targetIndices, unboundedError, nullptr);
+    if (count == 0 || count > targetIndices) return MeshProxy{};
+    if (!originalVertex.empty()) {
+      for (std::size_t i = 0; i < count; ++i) kept[i] = originalVertex[kept[i]];
+    }
+    return proxyOf(std::span(kept).first(count), ProxyMethod::Sloppy);
+  };
+  const CompactMesh compact = compacted(source, welded.positions);
+  if (!simplifierTimeIsBounded(compact.triangles, compact.positions.size())) {
+    return sloppyProxy(compact.triangles, compact.positions, compact.originalVertex);
   }
-  if (keptCount > targetIndices || keptCount == 0) return {};
-  MeshProxy proxy;
-  proxy.method = method;
-  proxy.corners.resize(keptCount);
-  for (std::size_t i = 0; i < keptCount; ++i) proxy.corners[i] = welded.fullMeshVertex[kept[i]];
-  return proxy;
+  const std::size_t count = meshopt_simplify(
+      kept.data(), compact.triangles.data(), compact.triangles.size(), &compact.positions.front().x,
+      compact.positions.size(), sizeof(Point3), targetIndices, unboundedError, 0, nullptr);
+  if (count > 0 && count <= targetIndices) {
+    for (std::size_t i = 0; i < count; ++i) kept[i] = compact.originalVertex[kept[i]];
+    return proxyOf(std::span(kept).first(count), ProxyMethod::Simplified);
+  }
+  // Where meshopt_simplify stops above the target, the sloppy simplifier works
+  // on all the welded vertices, as it always has: it may pick a vertex that no
+  // triangle uses to stand for its cell.
+  return sloppyProxy(source, welded.positions, {});
 }
 #endif
 
@@ -102,20 +280,10 @@ bool proxySimplifierAvailable() {
 
 MeshProxy sampleMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   assert(maxTriangles > 0 && "a proxy has room for at least one triangle");
-  const std::size_t total = mesh.triangles.size() / 3;
   MeshProxy proxy;
-  if (total <= maxTriangles) {
-    proxy.corners = mesh.triangles;
-    proxy.method = ProxyMethod::Whole;
-    return proxy;
-  }
-  proxy.method = ProxyMethod::Sampled;
-  proxy.corners.reserve(3 * maxTriangles);
-  for (std::size_t i = 0; i < maxTriangles; ++i) {
-    // i x total fits in 64 bits for any mesh that fits in memory.
-    const std::size_t t = i * total / maxTriangles;
-    for (std::size_t c = 0; c < 3; ++c) proxy.corners.push_back(mesh.triangles[3 * t + c]);
-  }
+  proxy.method =
+      mesh.triangles.size() / 3 <= maxTriangles ? ProxyMethod::Whole : ProxyMethod::Sampled;
+  proxy.corners = evenSample(mesh.triangles, maxTriangles);
   return proxy;
 }
 
@@ -129,7 +297,7 @@ MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
 #ifdef FFD_HAVE_MESHOPTIMIZER
   // The simplifiers measure distances; an infinity or NaN would make them meaningless.
   if (allFinite(mesh.positions)) {
-    MeshProxy proxy = simplifiedProxy(mesh, 3 * maxTriangles);
+    MeshProxy proxy = simplifiedProxy(mesh, maxTriangles);
     if (!proxy.corners.empty()) return proxy;
   }
 #endif

@@ -14,9 +14,13 @@
 
 enum class ProxyMethod {
   Whole,       // the mesh has no more triangles than asked for: all of them, in order
+  Distinct,    // the welded mesh's triangles less the degenerate and repeated ones, when no more
+               // than asked for are left: the first of each, in order
   Simplified,  // meshopt_simplify on the welded mesh (above 50 000 triangles after a sloppy pass to
                // 50 000)
-  Sloppy,      // meshopt_simplifySloppy, where meshopt_simplify stopped above the target
+  Sloppy,      // meshopt_simplifySloppy: where the sloppy pass to 50 000 already went below the
+               // target, where meshopt_simplify stopped above it, or where so many triangles share
+               // vertices that meshopt_simplify would take more than linear time
   Sampled,     // every k-th triangle (no meshoptimizer, or it gave nothing usable)
 };
 
@@ -34,9 +38,12 @@ bool proxySimplifierAvailable();
 // A proxy of at most maxTriangles (> 0) triangles. Every index of
 // mesh.triangles must be below mesh.positions.size(). A mesh whose positions
 // are all finite and has more triangles than maxTriangles is welded (corners
-// at bit-identical positions become one vertex, the first of them), then
-// simplified; every corner of the result is a full-mesh vertex index. The
-// result depends on the positions at the time of the call only.
+// at bit-identical positions become one vertex, the first of them), rid of
+// repeated triangles, then simplified; every corner of the result is a
+// full-mesh vertex index. The time taken is linear in the mesh's size
+// whatever its shape (the welding and the search for repeats run on all
+// cores). The result depends on the positions at the time of the call only,
+// not on the number of threads.
 MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles);
 
 // The sampled proxy: triangles floor(i x T / maxTriangles) for i = 0 ..

@@ -3,9 +3,13 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <assimp/Exporter.hpp>
 #include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -107,13 +111,13 @@ std::vector<aiVector3D> vertexNormals(const std::vector<Point3>& positions,
   return normals;
 }
 
-std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source) {
+std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source, bool withTexture) {
   auto material = std::make_unique<aiMaterial>();
   const aiString name(source.name.empty() ? std::string("material") : source.name);
   material->AddProperty(&name, AI_MATKEY_NAME);
   const aiColor3D diffuse(source.diffuseRed, source.diffuseGreen, source.diffuseBlue);
   material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
-  if (!source.diffuseTexture.empty()) {
+  if (withTexture && !source.diffuseTexture.empty()) {
     const aiString texture(source.diffuseTexture);
     material->AddProperty(&texture, AI_MATKEY_TEXTURE_DIFFUSE(0));
   }
@@ -195,7 +199,7 @@ std::unique_ptr<aiMesh> soupOf(const SceneMesh& part, const std::vector<Point3>&
 // normals belong to the triangles.
 std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<Point3>& positions,
                                      const std::vector<std::uint32_t>& triangles,
-                                     bool faceNormals) {
+                                     bool faceNormals, bool withTextures) {
   const std::vector<aiVector3D> normals =
       faceNormals ? std::vector<aiVector3D>() : vertexNormals(positions, triangles);
   auto result = std::make_unique<aiScene>();
@@ -203,7 +207,7 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
   result->mNumMaterials = static_cast<unsigned>(scene.materials.size());
   result->mMaterials = new aiMaterial*[scene.materials.size()];
   for (std::size_t k = 0; k < scene.materials.size(); ++k) {
-    result->mMaterials[k] = materialOf(scene.materials[k]).release();
+    result->mMaterials[k] = materialOf(scene.materials[k], withTextures).release();
   }
   // One node a mesh, named as the mesh: glTF names its meshes after their
   // nodes (all meshes of one node would become one glTF mesh).
@@ -225,6 +229,45 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
   return result;
 }
 
+// A file in memory that an exporter writing straight to the disk, past the
+// IO system (the 3MF exporter's zip writer), writes through its
+// /proc/self/fd name: nothing of the save ever reaches the disk from the child.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(::memfd_create("ffd-export", MFD_CLOEXEC)) {}
+  ~MemoryFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  bool open() const { return fd_ >= 0; }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  bool read(std::string& bytes) const {
+    char piece[1 << 16];
+    for (off_t at = 0;;) {
+      const ssize_t count = ::pread(fd_, piece, sizeof(piece), at);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return false;
+      if (count == 0) return true;
+      bytes.append(piece, static_cast<std::size_t>(count));
+      at += count;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Assimp's 3DS importer turns the file's z-up axes into y-up, (x, y, z) to
+// (x, z, -y), and its exporter does not turn them back: the positions go out
+// turned the other way, (x, y, z) to (x, -z, y), which is exact.
+std::vector<Point3> turnedFor3ds(const std::vector<Point3>& positions) {
+  std::vector<Point3> turned;
+  turned.reserve(positions.size());
+  for (const Point3& p : positions) turned.push_back({p.x, -p.z, p.y});
+  return turned;
+}
+
 }  // namespace
 
 std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
@@ -232,17 +275,31 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
   const std::string_view format = assimpExporterFor(path);
   if (format.empty()) return encodeFailure("no exporter for this name");
   const bool faceNormals = format == "stlb";
+  // The X3D importer reads no texture its exporter writes (it takes the url
+  // for numbers), so an X3D file with one would not load again.
+  const bool withTextures = format != "x3d";
+  const bool straightToDisk = format == "3mf";
+  const std::vector<Point3> turned =
+      format == "3ds" ? turnedFor3ds(modelMesh.positions) : std::vector<Point3>();
+  const std::vector<Point3>& positions = format == "3ds" ? turned : modelMesh.positions;
   FileBytes files;
   {
     // The scene (and the exporter's copy of it) are gone before the files are handed over.
     std::unique_ptr<aiScene> exported =
-        assimpScene(scene, modelMesh.positions, modelMesh.triangles, faceNormals);
+        assimpScene(scene, positions, modelMesh.triangles, faceNormals, withTextures);
     Assimp::Exporter exporter;
     exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
-    if (exporter.Export(exported.get(), std::string(format).c_str(), path) != AI_SUCCESS ||
-        files.count(path) == 0) {
+    const MemoryFile memory;
+    if (straightToDisk && !memory.open()) return encodeFailure("no memory file");
+    const std::string written = straightToDisk ? memory.path() : path;
+    if (exporter.Export(exported.get(), std::string(format).c_str(), written) != AI_SUCCESS) {
       return encodeFailure(exporter.GetErrorString());
     }
+    if (straightToDisk) {
+      files.clear();
+      if (!memory.read(files[path])) return encodeFailure("the file cannot be read back");
+    }
+    if (files.count(path) == 0) return encodeFailure(exporter.GetErrorString());
   }
   std::vector<TransferFile> made;
   for (auto& [name, bytes] : files) made.push_back({name, std::move(bytes)});

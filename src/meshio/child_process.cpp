@@ -83,6 +83,8 @@ std::string helperProgramPath(const std::string& program, const char* variable,
   return (self.parent_path() / name).string();
 }
 
+std::uint64_t currentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
+
 ChildRun runChild(const std::string& program, const std::vector<std::string>& arguments,
                   std::string_view input, std::chrono::milliseconds timeLimit,
                   std::uint64_t outputLimit) {

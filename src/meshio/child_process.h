@@ -18,6 +18,9 @@
 std::string helperProgramPath(const std::string& program, const char* variable,
                               const std::string& name);
 
+// This process's id (what a child is told its parent is).
+std::uint64_t currentProcessId();
+
 // What a child wrote to its standard output, and how it ended.
 struct ChildRun {
   std::string output;

@@ -1,8 +1,12 @@
 #include "meshio/import_child.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <charconv>
@@ -45,6 +49,10 @@ std::vector<std::string> importChildArguments(const ImportChildOptions& options)
     arguments.emplace_back(name);
     arguments.push_back(std::to_string(value));
   }
+  if (options.parentProcess != 0) {
+    arguments.emplace_back("--parent");
+    arguments.push_back(std::to_string(options.parentProcess));
+  }
   arguments.emplace_back("--");
   arguments.push_back(options.path);
   return arguments;
@@ -68,6 +76,8 @@ std::optional<ImportChildOptions> parseImportChildArguments(int argc, const char
       options.maxTriangles = value;
     } else if (option == "--memory-bytes") {
       options.memoryBytes = value;
+    } else if (option == "--parent" && value != 0) {
+      options.parentProcess = value;
     } else {
       return std::nullopt;
     }
@@ -84,6 +94,15 @@ bool limitAddressSpace(std::uint64_t bytes) {
 }
 
 bool boundsAddressSpace() { return !sanitized; }
+
+bool endWithParent(std::uint64_t parentProcess) {
+  if (parentProcess == 0) return true;
+#ifdef __linux__
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+#endif
+  // A parent that ended before the request was made is no longer the parent.
+  return static_cast<std::uint64_t>(::getppid()) == parentProcess;
+}
 
 int takeTransferChannel() {
   const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -123,6 +142,7 @@ int runChildProgram(int argc, const char* const* argv, bool write, const char* u
     std::fputs(usage, stderr);
     return 2;
   }
+  if (!endWithParent(options->parentProcess)) return 1;
   const int channel = takeTransferChannel();
   if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
   std::string bytes;

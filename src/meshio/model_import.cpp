@@ -3,7 +3,6 @@
 #include "meshio/model_import.h"
 
 #include <algorithm>
-#include <assimp/Importer.hpp>
 #include <filesystem>
 
 #include "meshio/child_process.h"
@@ -30,12 +29,7 @@ std::chrono::milliseconds timeFor(const std::string& path, const ImportLimits& l
 
 }  // namespace
 
-bool isModelFileName(std::string_view name) {
-  const std::string extension = fileExtension(name);
-  if (extension.empty() || extension == "raw") return false;
-  const Assimp::Importer importer;
-  return importer.IsExtensionSupported("." + extension);
-}
+bool isModelFileName(std::string_view name) { return assimpReadsName(name); }
 
 ModelImport importModel(const std::string& path, const ImportLimits& limits) {
   const std::string name = lastPathPart(path);
@@ -48,11 +42,12 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits) {
   }
 
   const TransferLimits bounds{limits.maxVertices, limits.maxTriangles};
-  const std::vector<std::string> arguments = importChildArguments(
-      {false, limits.maxVertices, limits.maxTriangles, limits.childMemoryBytes, path});
+  ImportChildOptions options{false, limits.maxVertices, limits.maxTriangles,
+                             limits.childMemoryBytes, path};
+  options.parentProcess = currentProcessId();
   const ChildRun run =
-      runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"), arguments,
-               "", timeFor(path, limits), maxTransferBytes(bounds));
+      runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"),
+               importChildArguments(options), "", timeFor(path, limits), maxTransferBytes(bounds));
   if (!run.completed) return failed("Cannot read " + name);
   std::optional<ModelTransfer> transfer = decodeModelTransfer(run.output, bounds);
   if (!transfer) return failed("Cannot read " + name);

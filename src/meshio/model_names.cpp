@@ -1,6 +1,67 @@
 #include "meshio/model_names.h"
 
+#include <algorithm>
 #include <cctype>
+
+#include "meshio/assimp_format_list.h"
+
+namespace {
+
+// Where Assimp has several exporters for one extension, the one the save
+// uses: binary STL and PLY keep every float bit (OBJ writes nine significant
+// digits, which read back to the same float); glTF 2 rather than glTF 1;
+// ASCII FBX, since Assimp 5.2's binary FBX does not load back.
+constexpr std::pair<std::string_view, std::string_view> chosenExporters[] = {
+    {"obj", "obj"},    {"stl", "stlb"},  {"ply", "plyb"},
+    {"glb", "glb2"},   {"gltf", "gltf2"}, {"fbx", "fbxa"},
+};
+
+// Formats Assimp writes under an extension it reads, whose files it does
+// not read back: its STEP exporter writes a schema its IFC importer refuses.
+constexpr std::string_view notReadBack[] = {"stp"};
+
+// The order the refusal lists the saved formats in; any others follow.
+constexpr std::string_view commonFirst[] = {"glb", "obj", "fbx", "dae", "stl", "ply",
+                                            "gltf", "3mf", "x3d", "3ds"};
+
+bool reads(std::string_view extension) {
+  if (extension.empty() || extension == "raw") return false;
+  const auto list = assimpReadExtensions();
+  return std::find(list.begin(), list.end(), extension) != list.end();
+}
+
+bool hasExporter(std::string_view id) {
+  const auto list = assimpExporters();
+  return std::any_of(list.begin(), list.end(),
+                     [&](const AssimpExporterName& e) { return e.id == id; });
+}
+
+std::string_view exporterForExtension(std::string_view extension) {
+  if (!reads(extension)) return "";
+  if (std::find(std::begin(notReadBack), std::end(notReadBack), extension) !=
+      std::end(notReadBack)) {
+    return "";
+  }
+  for (const auto& [chosenExtension, id] : chosenExporters) {
+    if (chosenExtension == extension) return hasExporter(id) ? id : "";
+  }
+  for (const AssimpExporterName& exporter : assimpExporters()) {
+    if (exporter.extension == extension) return exporter.id;
+  }
+  return "";
+}
+
+// `path` without the extension of its last part.
+std::string_view withoutExtension(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return path;
+  }
+  return path.substr(0, dot);
+}
+
+}  // namespace
 
 std::string lastPathPart(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -25,14 +86,57 @@ std::string promptRowMessage(std::string text) {
   return text;
 }
 
-std::string_view assimpExporterFor(std::string_view path) {
-  // Binary STL and PLY keep every float bit; OBJ writes nine significant
-  // digits, which read back to the same float.
+bool assimpReadsName(std::string_view path) { return reads(fileExtension(path)); }
+
+bool isMeshFormatName(std::string_view path) {
   const std::string extension = fileExtension(path);
-  if (extension == "obj") return "obj";
-  if (extension == "stl") return "stlb";
-  if (extension == "ply") return "plyb";
-  if (extension == "glb") return "glb2";
-  if (extension == "gltf") return "gltf2";
-  return "";
+  if (reads(extension)) return true;
+  if (extension.empty() || extension == "raw") return false;
+  const auto list = assimpExporters();
+  return std::any_of(list.begin(), list.end(),
+                     [&](const AssimpExporterName& e) { return e.extension == extension; });
+}
+
+std::string_view assimpExporterFor(std::string_view path) {
+  return exporterForExtension(fileExtension(path));
+}
+
+std::vector<std::string> savedModelExtensions() {
+  std::vector<std::string> saved;
+  for (const std::string_view extension : commonFirst) {
+    if (!exporterForExtension(extension).empty()) saved.emplace_back(extension);
+  }
+  for (const AssimpExporterName& exporter : assimpExporters()) {
+    const std::string extension(exporter.extension);
+    if (!exporterForExtension(extension).empty() &&
+        std::find(saved.begin(), saved.end(), extension) == saved.end()) {
+      saved.push_back(extension);
+    }
+  }
+  return saved;
+}
+
+std::vector<std::string> sideFileNames(std::string_view path, std::string_view exporter) {
+  const std::string stem(withoutExtension(path));
+  if (exporter == "obj") return {stem + ".mtl"};
+  if (exporter == "gltf2") return {stem + ".bin"};
+  return {};
+}
+
+std::string cannotSaveAsMessage(std::string_view path, std::span<const std::string> usable) {
+  std::string message = "Cannot save as ." + fileExtension(path) + ": use ";
+  const std::string more = "...";
+  for (std::size_t k = 0; k < usable.size(); ++k) {
+    const std::string item = "." + usable[k] + (k + 1 < usable.size() ? ", " : "");
+    // Room is kept for "..." unless this is the last item.
+    const std::size_t room = k + 1 < usable.size() ? more.size() : 0;
+    if (message.size() + item.size() + room > maxMessageLength) {
+      message += more;
+      break;
+    }
+    message += item;
+  }
+  // Only a name of a mesh format is refused, but its extension may be long.
+  if (message.size() > maxMessageLength) message.resize(maxMessageLength);
+  return message;
 }

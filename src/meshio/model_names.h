@@ -1,11 +1,15 @@
 // Names and messages of the model-file commands: the extension of a file
-// name, the part of a path shown in messages, and messages cut to the prompt
-// row.
+// name, the part of a path shown in messages, messages cut to the prompt
+// row, and which names are mesh files: the formats Assimp reads, the ones the
+// save writes (and with which of Assimp's exporters), the side files each of
+// those makes, and the message that refuses a format the save cannot write.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The longest message for the prompt row, left of the menu panel (columns 1 to 61).
 inline constexpr std::size_t maxMessageLength = 61;
@@ -21,7 +25,32 @@ std::string lastPathPart(std::string_view path);
 // full stops at its end dropped, cut to maxMessageLength characters.
 std::string promptRowMessage(std::string text);
 
-// Assimp's exporter for a save name: "obj", "stlb" (binary STL), "plyb"
-// (binary PLY), "glb2", "gltf2" for names ending in obj, stl, ply, glb, gltf
-// (any case); "" for every other name (a RAW save).
+// True when Assimp's importers take the name's extension (any case); never
+// for ".raw" (the modeller's own format), no extension or an unknown one.
+bool assimpReadsName(std::string_view path);
+
+// True when the name's extension is a mesh format: one Assimp reads or
+// writes, other than ".raw". A save to such a name is either written in that
+// format or refused, never written as RAW text.
+bool isMeshFormatName(std::string_view path);
+
+// Assimp's exporter for a save name: the formats Assimp both writes and
+// reads back (so that every saved file loads again), one exporter an
+// extension: "obj" (with its .mtl), "stlb" (binary STL), "plyb" (binary
+// PLY), "glb2", "gltf2" (with its .bin), "fbxa" (ASCII FBX: the binary
+// exporter of Assimp 5.2 writes files its own importer refuses), "collada"
+// (.dae), "3ds", "3mf", "x3d", "x", "assbin"; "" for every other name.
 std::string_view assimpExporterFor(std::string_view path);
+
+// The extensions assimpExporterFor gives an exporter for, the common ones first.
+std::vector<std::string> savedModelExtensions();
+
+// The other files the exporter `exporter` writes beside `path`: OBJ's
+// material library (the name with .mtl for its extension) and glTF's buffer
+// (.bin); none for the other formats.
+std::vector<std::string> sideFileNames(std::string_view path, std::string_view exporter);
+
+// The prompt-row message that refuses a save to `path` (a mesh format the
+// save does not write): "Cannot save as .zae: use .glb, .obj, ..." with as
+// many of `usable` (extensions without the dot) as fit.
+std::string cannotSaveAsMessage(std::string_view path, std::span<const std::string> usable);

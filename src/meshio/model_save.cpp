@@ -1,8 +1,9 @@
 // The parent's side of a save to a mesh format: the mesh goes back to model
 // coordinates and, with its scene, to the export child (ffd-export, run as
 // child_process.h runs it), which hands back the files Assimp's exporter
-// made; each of them goes to disk through TextFileWriter (temporary file in
-// the target's folder, renamed over the target).
+// made; they go to disk as one set through TextFileWriter (every file into a
+// temporary file in the target's folder, and only when all are written and
+// closed, renamed: the side files first, the target last).
 #include "meshio/model_save.h"
 
 #include <algorithm>
@@ -58,41 +59,54 @@ ModelScene sceneToWrite(const FullMesh& mesh, const ModelScene& scene) {
   return vertex == mesh.positions.size() && 3 * triangle == mesh.triangles.size();
 }
 
-// The folder part of a path, with its final slash ("" for a bare name).
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// True when the child's files are the target and files beside it.
-bool filesBelongTo(const std::string& path, const std::vector<TransferFile>& files) {
-  const std::string folder = folderOf(path);
-  bool target = false;
+// True when the child's files are the target and side files of its format,
+// each once, the target among them.
+bool filesBelongTo(const std::string& target, std::string_view exporter,
+                   const std::vector<TransferFile>& files) {
+  const std::vector<std::string> sides = sideFileNames(target, exporter);
+  std::vector<std::string> seen;
   for (const TransferFile& file : files) {
-    target = target || file.name == path;
-    const bool beside = file.name.size() > folder.size() && file.name.starts_with(folder) &&
-                        file.name.find('/', folder.size()) == std::string::npos;
-    if (!beside) return false;
+    const bool known = file.name == target ||
+                       std::find(sides.begin(), sides.end(), file.name) != sides.end();
+    if (!known || std::find(seen.begin(), seen.end(), file.name) != seen.end()) return false;
+    seen.push_back(file.name);
   }
-  return target;
+  return std::find(seen.begin(), seen.end(), target) != seen.end();
 }
 
 }  // namespace
 
 bool isModelSaveName(std::string_view name) { return !assimpExporterFor(name).empty(); }
 
+std::string modelSaveRefusal(std::string_view name) {
+  if (isModelSaveName(name) || !isMeshFormatName(name)) return "";
+  std::vector<std::string> usable = savedModelExtensions();
+  usable.insert(usable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, usable.size())),
+                "raw");
+  return cannotSaveAsMessage(name, usable);
+}
+
 std::string saveModel(const std::string& path, const FullMesh& worldMesh, const ModelScene& scene,
                       const SaveLimits& limits) {
+  SystemFileCalls calls;
+  return saveModel(path, worldMesh, scene, calls, limits);
+}
+
+std::string saveModel(const std::string& path, const FullMesh& worldMesh, const ModelScene& scene,
+                      FileCalls& calls, const SaveLimits& limits) {
   assert(isModelSaveName(path) && "saveModel is given a name isModelSaveName accepts");
   const ModelScene written = sceneToWrite(worldMesh, scene);
   assert(sceneMatches(worldMesh, written) && "the scene describes the mesh it is saved with");
   const std::string name = lastPathPart(path);
 
-  // The target is checked (and its temporary file made) before the export runs.
-  SystemFileCalls calls;
+  // The target is checked (and its temporary file made) before the export
+  // runs. A link at the name is written through; the side files go beside
+  // the name, where a load of that name looks for them.
   std::vector<std::unique_ptr<TextFileWriter>> writers;
   writers.push_back(std::make_unique<TextFileWriter>(calls));
   if (std::string opened = writers.back()->openTextFile(path); !opened.empty()) return opened;
+  const std::string_view exporter = assimpExporterFor(path);
+  const std::string& target = path;
 
   std::string request;
   {
@@ -107,11 +121,12 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   const std::uint64_t triangles = worldMesh.triangles.size() / 3;
   // Text formats take some tens of bytes a vertex and a triangle.
   const TransferLimits bounds{0, 0, (std::uint64_t{16} << 20) + 256 * vertices + 128 * triangles};
-  const std::vector<std::string> arguments =
-      importChildArguments({true, vertices, triangles, limits.childMemoryBytes, path});
+  ImportChildOptions options{true, vertices, triangles, limits.childMemoryBytes, target};
+  options.parentProcess = currentProcessId();
   const ChildRun run =
-      runChild(helperProgramPath(limits.helperPath, "FFD_EXPORT_PROGRAM", "ffd-export"), arguments,
-               request, limits.timeLimit, bounds.maxFileBytes + (std::uint64_t{1} << 20));
+      runChild(helperProgramPath(limits.helperPath, "FFD_EXPORT_PROGRAM", "ffd-export"),
+               importChildArguments(options), request, limits.timeLimit,
+               bounds.maxFileBytes + (std::uint64_t{1} << 20));
   std::string().swap(request);
   if (!run.completed) return promptRowMessage("Cannot write " + name);
   std::optional<ModelTransfer> made = decodeModelTransfer(run.output, bounds);
@@ -122,26 +137,38 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
     return promptRowMessage("Cannot write " + name +
                             (made->reason.empty() ? "" : ": " + made->reason));
   }
-  if (!filesBelongTo(path, made->files)) return promptRowMessage("Cannot write " + name);
+  if (!filesBelongTo(target, exporter, made->files)) {
+    return promptRowMessage("Cannot write " + name);
+  }
 
-  // Every file into its temporary file first (the target's is open); the
-  // renames only when all are written.
+  // Every file into its temporary file first (the target's is open); side
+  // files are regular files of their own, never written through a link.
   for (const TransferFile& file : made->files) {
-    if (file.name != path) {
+    if (file.name != target) {
       writers.push_back(std::make_unique<TextFileWriter>(calls));
-      const std::string opened = writers.back()->openTextFile(file.name);
+      const std::string opened = writers.back()->openTextFile(file.name, LinkAtName::Replace);
       if (!opened.empty()) return opened;  // the writers remove their temporary files
     }
-    TextFileWriter& writer = file.name == path ? *writers.front() : *writers.back();
+    TextFileWriter& writer = file.name == target ? *writers.front() : *writers.back();
     // In pieces, so that the writer never holds a second copy of the file.
     for (std::size_t at = 0; at < file.bytes.size(); at += savePieceBytes) {
       writer.writeItem(std::string_view(file.bytes).substr(at, savePieceBytes), false);
     }
   }
+  made.reset();
+  // All written and closed before any file is replaced; after a failure the
+  // writers remove their temporary files and every old file stays.
   for (auto& writer : writers) {
-    // After a failure the rest are abandoned: their targets stay as they were.
-    const std::string closed = writer->closeTextFile();
-    if (!closed.empty()) return closed;
+    if (std::string finished = writer->finishTextFile(); !finished.empty()) return finished;
+  }
+  // The side files first, the target last: until the target is replaced the
+  // old target is what a load reads. Should a rename fail, the side files
+  // already replaced get their old files back.
+  for (std::size_t k = writers.size(); k-- > 0;) {
+    const std::string committed = writers[k]->commitTextFile(k > 0);
+    if (committed.empty()) continue;
+    for (std::size_t done = k + 1; done < writers.size(); ++done) writers[done]->putOldFileBack();
+    return committed;
   }
   return "";
 }

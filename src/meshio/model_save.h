@@ -1,9 +1,9 @@
-// Saving to a mesh format through Assimp's exporter: OBJ (with its .mtl),
-// binary STL, PLY, GLB and glTF (with its .bin). The exporter runs in a child
-// process (the ffd-export program), so that a crash or runaway memory in it
-// is a failed save and the modeller, with the user's work, goes on; the
-// files it hands back are each written into a temporary file in the
-// target's folder and renamed over it (text_file.h).
+// Saving to a mesh format through Assimp's exporter: every format Assimp
+// both writes and reads back (model_names.h: OBJ with its .mtl, binary STL
+// and PLY, GLB, glTF with its .bin, FBX, COLLADA, 3DS, 3MF, X3D, ...). The
+// exporter runs in a child process (the ffd-export program), so that a crash
+// or runaway memory in it is a failed save and the modeller, with the user's
+// work, goes on; the files it hands back are replaced as one set (text_file.h).
 #pragma once
 
 #include <chrono>
@@ -13,10 +13,18 @@
 
 #include "geometry/full_mesh.h"
 #include "meshio/model_scene.h"
+#include "meshio/text_file.h"
 
-// True when the name ends in .obj, .stl, .ply, .glb or .gltf
-// (case-insensitive). Always false in a build without the mesh formats.
+// True when the name's extension (any case) is a format the save writes
+// (assimpExporterFor). Always false in a build without the mesh formats.
 [[nodiscard]] bool isModelSaveName(std::string_view name);
+
+// "" when a save to `name` is written: in its model format, or as RAW text
+// (.raw, no extension, an extension that is no mesh format). For a mesh
+// format the save does not write (.blend, .zae, ...; in a build without the
+// mesh formats every one) the message that refuses it, "Cannot save as
+// .zae: use .glb, .obj, .raw, ...": nothing is written.
+[[nodiscard]] std::string modelSaveRefusal(std::string_view name);
 
 // The bounds of one save.
 struct SaveLimits {
@@ -35,6 +43,15 @@ struct SaveLimits {
 // "" or the message for the prompt line ("Overflow" when a coordinate goes
 // beyond the float range, "Cannot write NAME" and the exporter's reason, or
 // the file messages of the RAW save); on failure the files on disk are as
-// they were and no temporary file is left.
+// they were and no temporary file is left. The files (the target and the
+// side files its format names, nothing else the child hands back) are all
+// written and closed before the first is renamed; the side files are
+// renamed first, the target last, and are always regular files in the
+// target's folder (a link at a side file's name is replaced, not followed).
+// Every file call goes through `files`.
+[[nodiscard]] std::string saveModel(const std::string& path, const FullMesh& worldMesh,
+                                    const ModelScene& scene, FileCalls& files,
+                                    const SaveLimits& limits = {});
+// The same through the system's file calls.
 [[nodiscard]] std::string saveModel(const std::string& path, const FullMesh& worldMesh,
                                     const ModelScene& scene, const SaveLimits& limits = {});

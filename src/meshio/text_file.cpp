@@ -1,11 +1,14 @@
 #include "meshio/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 
 namespace {
@@ -33,6 +36,34 @@ std::string folderOf(const std::string& path) {
 bool isBadName(const std::string& name) {
   return name.empty() || name.find('\0') != std::string::npos;
 }
+
+// Temporary files are named .ffd-save-PID-N.tmp.
+constexpr std::string_view temporaryPrefix = ".ffd-save-";
+constexpr std::string_view temporarySuffix = ".tmp";
+
+std::string temporaryName(const std::string& folder, int processId, int attempt) {
+  return folder + std::string(temporaryPrefix) + std::to_string(processId) + "-" +
+         std::to_string(attempt) + std::string(temporarySuffix);
+}
+
+// The process of a temporary file's name, or -1 for any other name.
+int temporaryProcess(std::string_view name) {
+  if (!name.starts_with(temporaryPrefix) || !name.ends_with(temporarySuffix)) return -1;
+  name.remove_prefix(temporaryPrefix.size());
+  name.remove_suffix(temporarySuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return -1;
+  int process = -1;
+  const auto [stop, error] = std::from_chars(name.data(), name.data() + dash, process);
+  if (error != std::errc() || stop != name.data() + dash || process <= 0) return -1;
+  for (const char c : name.substr(dash + 1)) {
+    if (c < '0' || c > '9') return -1;
+  }
+  return process;
+}
+
+// The folder for the calls that take one ("." for the current folder).
+std::string folderForCalls(const std::string& folder) { return folder.empty() ? "." : folder; }
 
 }  // namespace
 
@@ -119,6 +150,63 @@ std::string SystemFileCalls::linkTarget(const std::string& path) {
 
 int SystemFileCalls::processId() { return static_cast<int>(::getpid()); }
 
+int SystemFileCalls::openTemporary(const std::string& folder, unsigned mode) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  int fd;
+  do {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return negatedErrno();
+  // The name is given through /proc (linkat of the descriptor itself needs a
+  // privilege): without /proc the file could never be named.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::access(self.c_str(), F_OK) < 0) {
+    ::close(fd);
+    return -EOPNOTSUPP;
+  }
+  return fd;
+#else
+  (void)folder;
+  (void)mode;
+  return -EOPNOTSUPP;
+#endif
+}
+
+int SystemFileCalls::nameTemporary(int fd, const std::string& path) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) < 0
+             ? negatedErrno()
+             : 0;
+#else
+  (void)fd;
+  (void)path;
+  return -EOPNOTSUPP;
+#endif
+}
+
+int SystemFileCalls::linkFile(const std::string& from, const std::string& to) {
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) < 0 ? negatedErrno() : 0;
+}
+
+int SystemFileCalls::listFolder(const std::string& folder, std::vector<std::string>& names) {
+  DIR* stream = ::opendir(folder.c_str());
+  if (stream == nullptr) return negatedErrno();
+  while (const dirent* entry = ::readdir(stream)) names.emplace_back(entry->d_name);
+  ::closedir(stream);
+  return 0;
+}
+
+bool SystemFileCalls::processRuns(int processId) {
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
+}
+
+void letWritesFailPastTheFileSizeLimit() {
+#ifdef SIGXFSZ
+  ::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 std::string_view fileFailureMessage(int errorNumber, FileAction action) {
   switch (errorNumber) {
     case ENOENT:
@@ -200,48 +288,82 @@ TextFileWriter::TextFileWriter(FileCalls& calls) : calls_(calls) {}
 
 TextFileWriter::~TextFileWriter() { abandon(); }
 
-std::string TextFileWriter::openTextFile(const std::string& name) {
+std::string TextFileWriter::openTextFile(const std::string& name, LinkAtName links) {
   abandon();
   failure_.clear();
   buffer_.clear();
   keepMode_ = false;
+  finished_ = false;
   if (isBadName(name)) return "Bad file name";
 
-  // A link is written through: the file it names is the one replaced.
+  // A link is written through (the file it names is the one replaced), or
+  // replaced itself by the new file.
   target_ = name;
   FileInfo info;
-  if (calls_.linkInfo(name, info) == 0 && info.isLink) {
+  const int linked = calls_.linkInfo(name, info);
+  const bool isLink = linked == 0 && info.isLink;
+  if (isLink && links == LinkAtName::WriteThrough) {
     const std::string resolved = calls_.linkTarget(name);
     if (!resolved.empty()) target_ = resolved;
   }
 
   // An existing target must be a regular file that may be written.
-  const int status = calls_.pathInfo(target_, info);
-  if (status == 0) {
+  const bool replaceLink = isLink && links == LinkAtName::Replace;
+  const int status = links == LinkAtName::Replace ? linked : calls_.pathInfo(target_, info);
+  if (status == 0 && !replaceLink) {
     if (!info.isRegular) return "Path/File access error";
-    const int probe = calls_.openFile(target_, O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    const int probe = calls_.openFile(target_, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
     if (probe < 0) return std::string(fileFailureMessage(-probe, FileAction::Writing));
     calls_.closeFile(probe);
     keepMode_ = true;
     targetMode_ = info.mode;
-  } else if (status != -ENOENT) {
+  } else if (status != 0 && status != -ENOENT) {
     return std::string(fileFailureMessage(-status, FileAction::Writing));
   }
 
   // The temporary file, in the target's folder so that the rename stays there.
-  const std::string prefix =
-      folderOf(target_) + ".ffd-save-" + std::to_string(calls_.processId()) + "-";
+  const std::string folder = folderOf(target_);
+  removeStaleTemporaries(folder);
+  const int fd = createTemporary(folder);
+  if (fd < 0) return std::string(fileFailureMessage(-fd, FileAction::Writing));
+  fd_ = fd;
+  if (keepMode_) calls_.changeMode(fd_, targetMode_);  // best effort, like a rewrite
+  return "";
+}
+
+int TextFileWriter::createTemporary(const std::string& folder) {
+  const int unnamed = calls_.openTemporary(folderForCalls(folder), 0666);
+  if (unnamed >= 0) {
+    FileInfo info;
+    if (calls_.fileInfo(unnamed, info) == 0 && info.isRegular) {
+      unnamed_ = true;
+      return unnamed;
+    }
+    calls_.closeFile(unnamed);
+  } else if (unnamed != -EOPNOTSUPP && unnamed != -EISDIR && unnamed != -EINVAL) {
+    return unnamed;  // the folder is missing, read-only, full, ...
+  }
+  // No unnamed files here: a named one, removed again on any failure.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = prefix + std::to_string(attempt) + ".tmp";
+    const std::string candidate = temporaryName(folder, calls_.processId(), attempt);
     const int fd = calls_.openFile(candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd == -EEXIST) continue;
-    if (fd < 0) return std::string(fileFailureMessage(-fd, FileAction::Writing));
-    fd_ = fd;
-    temporary_ = candidate;
-    if (keepMode_) calls_.changeMode(fd_, targetMode_);  // best effort, like a rewrite
-    return "";
+    if (fd >= 0) temporary_ = candidate;
+    return fd;
   }
-  return "Path/File access error";
+  return -EEXIST;
+}
+
+void TextFileWriter::removeStaleTemporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (calls_.listFolder(folderForCalls(folder), names) < 0) return;
+  const int self = calls_.processId();
+  for (const std::string& name : names) {
+    const int process = temporaryProcess(name);
+    if (process > 0 && process != self && !calls_.processRuns(process)) {
+      calls_.removeFile(folder + name);  // best effort: it only takes room
+    }
+  }
 }
 
 void TextFileWriter::writeItem(std::string_view text, bool lineEnd) {
@@ -271,32 +393,84 @@ void TextFileWriter::fail(int errorNumber) {
   if (failure_.empty()) failure_ = fileFailureMessage(errorNumber, FileAction::Writing);
 }
 
-std::string TextFileWriter::closeTextFile() {
-  assert(fd_ >= 0 && "closeTextFile is called on an open file");
+std::string TextFileWriter::finishTextFile() {
+  assert(fd_ >= 0 && "finishTextFile is called on an open file");
   if (failure_.empty()) flush();
   if (failure_.empty()) {
     const int synced = calls_.syncFile(fd_);
     if (synced < 0 && synced != -EINVAL) fail(-synced);
   }
+  if (failure_.empty() && unnamed_) {
+    // The name it is renamed from; until now a killed program left nothing.
+    const std::string folder = folderOf(target_);
+    for (int attempt = 0; attempt < 100 && temporary_.empty() && failure_.empty(); ++attempt) {
+      const std::string candidate = temporaryName(folder, calls_.processId(), attempt);
+      const int named = calls_.nameTemporary(fd_, candidate);
+      if (named == 0) {
+        temporary_ = candidate;
+      } else if (named != -EEXIST) {
+        fail(-named);
+      }
+    }
+    if (temporary_.empty()) fail(EEXIST);
+  }
   const int closed = calls_.closeFile(fd_);
   fd_ = -1;
+  unnamed_ = false;
   if (closed < 0) fail(-closed);
-  if (failure_.empty()) {
-    const int renamed = calls_.renameFile(temporary_, target_);
-    if (renamed < 0) fail(-renamed);
+  if (!failure_.empty()) abandon();
+  finished_ = failure_.empty();
+  return failure_;
+}
+
+std::string TextFileWriter::commitTextFile(bool keepOld) {
+  assert(finished_ && "commitTextFile is called on a finished file");
+  finished_ = false;
+  FileInfo info;
+  hadOldFile_ = calls_.linkInfo(target_, info) == 0;
+  if (keepOld && hadOldFile_) {
+    // Without a second name (a file system without hard links) the commit
+    // cannot be undone, but it still happens.
+    for (int attempt = 0; attempt < 100 && oldFile_.empty(); ++attempt) {
+      const std::string candidate = temporaryName(folderOf(target_), calls_.processId(), attempt);
+      const int linked = calls_.linkFile(target_, candidate);
+      if (linked == 0) oldFile_ = candidate;
+      if (linked != 0 && linked != -EEXIST) break;
+    }
   }
-  if (!failure_.empty()) {
-    calls_.removeFile(temporary_);
+  const int renamed = calls_.renameFile(temporary_, target_);
+  if (renamed < 0) {
+    fail(-renamed);
+    abandon();
   }
   temporary_.clear();
   return failure_;
 }
 
+void TextFileWriter::putOldFileBack() {
+  if (!oldFile_.empty()) {
+    if (calls_.renameFile(oldFile_, target_) == 0) oldFile_.clear();
+  } else if (!hadOldFile_) {
+    calls_.removeFile(target_);
+  }
+}
+
+std::string TextFileWriter::closeTextFile() {
+  if (std::string finished = finishTextFile(); !finished.empty()) return finished;
+  return commitTextFile();
+}
+
 void TextFileWriter::abandon() {
+  if (!oldFile_.empty()) {
+    calls_.removeFile(oldFile_);
+    oldFile_.clear();
+  }
   if (fd_ >= 0) {
     calls_.closeFile(fd_);
     fd_ = -1;
   }
+  unnamed_ = false;
+  finished_ = false;
   if (!temporary_.empty()) {
     calls_.removeFile(temporary_);
     temporary_.clear();

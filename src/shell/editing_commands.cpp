@@ -152,7 +152,13 @@ void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
 void freezeGridCommand(ModellerState& state) { freezeGrid(state.grid); }
 
 void deformMeshCommand(ModellerState& state, Screen& screen) {
-  const bool overflow = !editWithinFloatRange(state, EditReach::MeshToo, [&] {
+  const bool overflow = !deformThroughGrid(state, screen);
+  redraw(state, screen, 0);
+  if (overflow) showMessage(screen, "Overflow");
+}
+
+bool deformThroughGrid(ModellerState& state, Screen& screen) {
+  return editWithinFloatRange(state, EditReach::MeshToo, [&] {
     if (state.fullMesh.inUse()) {
       // The counter is written once, when every vertex is done: how many were
       // inside the box (a 16-bit count per vertex would overflow and slow F).
@@ -164,6 +170,4 @@ void deformMeshCommand(ModellerState& state, Screen& screen) {
     deformMesh(state.grid, state.meshCentre, state.mesh, state.triangleCount,
                [&screen](std::int16_t index) { showProgress(screen, index); });
   });
-  redraw(state, screen, 0);
-  if (overflow) showMessage(screen, "Overflow");
 }

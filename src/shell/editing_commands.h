@@ -13,3 +13,7 @@ void editSelection(ModellerState& state, Screen& screen, EditKind kind);  // R, 
 void scaleWholeGridCommand(ModellerState& state, Screen& screen);         // W
 void freezeGridCommand(ModellerState& state);                             // f
 void deformMeshCommand(ModellerState& state, Screen& screen);             // F
+// The deformation of F with its progress counter, without the redraw: false
+// when it would leave a number beyond the float range (then it is undone).
+// ffd-apply deforms through it.
+[[nodiscard]] bool deformThroughGrid(ModellerState& state, Screen& screen);

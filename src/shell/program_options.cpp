@@ -65,6 +65,11 @@ CommandLine parseCommandLine(const ProgramSyntax& syntax, const std::vector<std:
   return line;
 }
 
+std::string optionValue(const CommandLine& line, std::string_view option, std::string fallback) {
+  const auto found = line.values.find(option);
+  return found == line.values.end() ? fallback : found->second;
+}
+
 std::string usageText(const ProgramSyntax& syntax) {
   std::string text = "usage: ";
   text += syntax.program;

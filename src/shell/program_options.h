@@ -51,6 +51,9 @@ CommandLine parseCommandLine(const ProgramSyntax& syntax, const std::vector<std:
 std::optional<int> answerCommandLine(const ProgramSyntax& syntax, const CommandLine& line,
                                      std::ostream& out, std::ostream& err);
 
+// The last value given for `option` ("--keys"), or `fallback` when none was.
+std::string optionValue(const CommandLine& line, std::string_view option, std::string fallback);
+
 // "usage: PROGRAM [--name VALUE]... OPERANDS", the summary, then one line for
 // each option, the operands, --help and --version. Ends with a line end.
 std::string usageText(const ProgramSyntax& syntax);

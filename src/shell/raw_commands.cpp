@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "deform/control_grid.h"
+#include "deform/lattice_file.h"
 #include "meshio/model_names.h"
 #include "meshio/model_save.h"
 #include "meshio/raw_format.h"
 #include "meshio/text_file.h"
 #include "screen/screen.h"
 #include "shell/full_mesh_state.h"
+#include "shell/lattice_commands.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
@@ -110,6 +112,7 @@ void writeFullMesh(const FullMesh& full, TextFileWriter& file) {
 void loadCommand(ModellerState& state, Screen& screen) {
   const std::string name = askText(screen, "RAW Data FileName");
   SystemFileCalls files;
+  if (isLatticeFileName(name)) return loadLatticeCommand(state, screen, name, files);
   finishLoad(
       state, screen,
       name.empty() ? MeshLoad{} : loadMeshFile(state, screen, name, files, meshLoadLimits()));
@@ -117,6 +120,7 @@ void loadCommand(ModellerState& state, Screen& screen) {
 
 void openMeshFile(ModellerState& state, Screen& screen, const std::string& name) {
   SystemFileCalls files;
+  if (isLatticeFileName(name)) return loadLatticeCommand(state, screen, name, files);
   finishLoad(state, screen, loadMeshFile(state, screen, name, files, meshLoadLimits()));
 }
 
@@ -151,12 +155,20 @@ std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) 
   screen.printItem(state.meshFileName, false);
   screen.printItem("]", false);
   const std::string answer = screen.promptText("");
+  if (isLatticeFileName(answer)) return saveLatticeFile(state, screen, answer, files);
+  // A mesh format the save cannot write is refused (the loaded file is never
+  // replaced by RAW text), and the name stays as it was.
+  const std::string& name = answer.empty() ? state.meshFileName : answer;
+  if (std::string refused = modelSaveRefusal(name); !refused.empty()) return refused;
   if (!answer.empty()) state.meshFileName = answer;
+  return saveMeshFile(state, screen, files);
+}
 
+std::string saveMeshFile(ModellerState& state, Screen& screen, FileCalls& files) {
   const FullMeshState& held = state.fullMesh;
   if (isModelSaveName(state.meshFileName)) {
-    if (held.inUse()) return saveModel(state.meshFileName, held.full, held.scene);
-    return saveModel(state.meshFileName, arraySoup(state), ModelScene{});
+    if (held.inUse()) return saveModel(state.meshFileName, held.full, held.scene, files);
+    return saveModel(state.meshFileName, arraySoup(state), ModelScene{}, files);
   }
 
   // The file is replaced only when every byte is written.

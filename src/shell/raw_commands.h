@@ -17,7 +17,8 @@ class Screen;
 struct ModellerState;
 
 // l: asks "RAW Data FileName", then as openMeshFile with the answer; an
-// empty answer keeps the mesh but rebuilds the grid.
+// empty answer keeps the mesh but rebuilds the grid. A name ending in .ffdl,
+// here and in openMeshFile, loads a lattice instead (lattice_commands.h).
 void loadCommand(ModellerState& state, Screen& screen);
 // The load of `name` as if typed at the load prompt: loadMeshFile, then,
 // unless it failed, the grid rebuilt around the mesh centre (every node and
@@ -56,8 +57,13 @@ ImportLimits meshLoadLimits();
 // name as RAW. The full mesh is written when one is in use. The progress
 // counter shows 3t - 2 for each triangle t of the array, or once 3t - 2 of the
 // last triangle of a full mesh. A failed save leaves the file on disk as it
-// was. Returns the failure message or "".
+// was. A name ending in .ffdl saves the lattice (lattice_commands.h).
+// Returns the failure message or "".
 [[nodiscard]] std::string saveRawFile(ModellerState& state, Screen& screen);
+
+// The save of saveRawFile after its prompt: the mesh to meshFileName, with
+// the progress counter. ffd-apply saves through it.
+[[nodiscard]] std::string saveMeshFile(ModellerState& state, Screen& screen, FileCalls& files);
 
 // The same with the file system calls (and the bounds) given: tests inject
 // faults and small bounds through them; the forms above use the operating

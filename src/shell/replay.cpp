@@ -31,11 +31,6 @@ constexpr ProgramSyntax replaySyntax = {
     .options = replayOptions,
 };
 
-std::string valueOr(const CommandLine& line, std::string_view option, std::string fallback) {
-  const auto found = line.values.find(option);
-  return found == line.values.end() ? fallback : found->second;
-}
-
 // Reads the whole stream; false on a read error (a folder given as the keys
 // file fails here, not at its opening). The stream's read turns an error of
 // the file buffer into its bad state instead of letting it escape.
@@ -67,8 +62,8 @@ int replayMain(const std::vector<std::string>& args, std::istream& in, std::ostr
   }
   const struct {
     std::string keysFile, pngFile, textFile;
-  } options = {valueOr(line, "--keys", "-"), valueOr(line, "--png", ""),
-               valueOr(line, "--text", "")};
+  } options = {optionValue(line, "--keys", "-"), optionValue(line, "--png", ""),
+               optionValue(line, "--text", "")};
 
   std::string bytes;
   if (options.keysFile == "-") {

@@ -1,6 +1,7 @@
 // The proxy of a big mesh: at most the asked number of triangles, corners that
 // are full-mesh vertices, the whole mesh when it is small enough, the welding
-// of a RAW soup, the sloppy and the sampled fallbacks, and the corner copy.
+// of a RAW soup, the sloppy and the sampled fallbacks, the shapes that are
+// hard on a simplifier, and the corner copy.
 #include "geometry/mesh_proxy.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#if defined(FFD_PARALLEL)
+#include <tbb/global_control.h>
+#endif
 
 #include "support/generated_mesh.h"
 #include "support/point_checks.h"
@@ -118,6 +123,77 @@ TEST(MeshProxy, UncollapsibleMeshesFallBack) {
     expectValidProxy(proxy, mesh, proxyLimit);
     EXPECT_EQ(proxy.method, proxySimplifierAvailable() ? c.method : ProxyMethod::Sampled);
   }
+}
+
+// Shapes whose simplification took time that grows faster than the mesh
+// (one triangle repeated 20 000 times: 0.8 s; a fan: 0.1 s for 20 000, 0.4 s
+// for 50 000; a spine of 20 000 pages: 0.5 s) or stopped the program (flat
+// triangles, where the sloppy pass went below the target) go the ways whose
+// time is linear, and the result is the same on any number of threads.
+TEST(MeshProxy, HardShapesTakeTheLinearWays) {
+  const struct {
+    const char* name;
+    FullMesh mesh;
+    ProxyMethod method;
+  } cases[] = {
+      // Every repeat is the first triangle: that one is the proxy.
+      {"one triangle repeated", repeatedTriangle(20000), ProxyMethod::Distinct},
+      // No triangle that is not degenerate: a sample, as before.
+      {"all corners at one point", pointTriangles(20000), ProxyMethod::Sampled},
+      // 20 000 triangles share vertex 0: meshopt_simplify is passed over.
+      {"fan", fan(20000), ProxyMethod::Sloppy},
+      {"spine of 20 000 pages", books(1, 20000), ProxyMethod::Sampled},
+      // The sloppy pass to 50 000 leaves fewer than 1666 triangles.
+      {"flat triangles", flatTriangles(150000), ProxyMethod::Sloppy},
+      // The sloppy pass finds nothing: most triangles span the mesh.
+      {"random soup", randomSoup(200000), ProxyMethod::Sampled},
+      {"long slivers", slivers(20000), ProxyMethod::Simplified},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MeshProxy proxy = buildMeshProxy(c.mesh, proxyLimit);
+    expectValidProxy(proxy, c.mesh, proxyLimit);
+    EXPECT_EQ(proxy.method, proxySimplifierAvailable() ? c.method : ProxyMethod::Sampled);
+    if (c.method == ProxyMethod::Distinct) {
+      EXPECT_EQ(proxy.corners, (std::vector<std::uint32_t>{0, 1, 2}));
+    }
+    if (c.method == ProxyMethod::Sampled) {
+      EXPECT_EQ(proxy.corners, sampleMeshProxy(c.mesh, proxyLimit).corners);
+    }
+#if defined(FFD_PARALLEL)
+    for (const int threads : {1, 3}) {
+      const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<std::size_t>(threads));
+      EXPECT_EQ(buildMeshProxy(c.mesh, proxyLimit).corners, proxy.corners) << threads << " threads";
+    }
+#endif
+  }
+}
+
+// Repeats go whether they start at the same corner or not; a triangle facing
+// the other way is another triangle, and degenerate ones do not count. When
+// the distinct triangles fit, they are the proxy, in order, first of each.
+TEST(MeshProxy, DistinctTrianglesFitWhole) {
+  FullMesh mesh = generatedTorus(20, 10);  // 400 distinct triangles
+  const std::size_t distinct = mesh.triangles.size() / 3;
+  std::vector<std::uint32_t> expected = mesh.triangles;
+  for (std::size_t t = 0; t < distinct; ++t) {
+    const std::uint32_t a = mesh.triangles[3 * t], b = mesh.triangles[3 * t + 1],
+                        c = mesh.triangles[3 * t + 2];
+    expected.insert(expected.end(), {a, c, b});  // facing the other way
+    // The same triangle from its other corners and with a welded copy of a
+    // corner, and degenerate triangles.
+    const auto copy = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.push_back(mesh.positions[a]);
+    for (std::uint32_t k : {b, c, a, c, a, b, copy, b, c, a, a, b, copy, c, c}) {
+      mesh.triangles.push_back(k);
+    }
+  }
+  mesh.triangles.insert(mesh.triangles.end(), expected.begin() + 3 * distinct, expected.end());
+  const MeshProxy proxy = buildMeshProxy(mesh, proxyLimit);
+  if (!proxySimplifierAvailable()) GTEST_SKIP() << "built without meshoptimizer";
+  EXPECT_EQ(proxy.method, ProxyMethod::Distinct);
+  EXPECT_EQ(proxy.corners, expected);
 }
 
 TEST(MeshProxy, NonFinitePositionsAreSampled) {

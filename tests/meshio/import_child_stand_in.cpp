@@ -6,8 +6,9 @@
 // transfer, status.obj writes a good transfer and exits with status 1,
 // good.obj writes a one-triangle model. Export (--write, after reading the
 // model): crash.glb aborts, hang.glb sleeps for ever, stray.glb hands back a
-// file outside the target's folder, unread.glb exits without reading its
-// input, good.glb hands back the target with the bytes "good".
+// file outside the target's folder, unrelated.glb hands back the target and
+// unrelated.txt beside it, unread.glb exits without reading its input,
+// good.glb hands back the target with the bytes "good".
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ std::string oneTriangle() {
 int main(int argc, char** argv) {
   const auto options = parseImportChildArguments(argc, argv);
   if (!options) return 2;
+  if (!endWithParent(options->parentProcess)) return 1;
   const int channel = takeTransferChannel();
   if (channel < 0 || !limitAddressSpace(options->memoryBytes)) return 1;
   const std::string name = options->path.substr(options->path.rfind('/') + 1);
@@ -50,6 +52,11 @@ int main(int argc, char** argv) {
       for (;;) ::pause();
     }
     if (name == "stray.glb") return writeTransfer(channel, encodeFiles({{"/tmp/stray.glb", "x"}}));
+    if (name == "unrelated.glb") {
+      const std::string folder = options->path.substr(0, options->path.size() - name.size());
+      return writeTransfer(channel, encodeFiles({{options->path, "good"},
+                                                 {folder + "unrelated.txt", "replaced"}}));
+    }
     return writeTransfer(channel, encodeFiles({{options->path, "good"}})) ? 0 : 1;
   }
   if (name == "crash.obj") std::abort();

@@ -18,8 +18,10 @@
 // The system's file calls, except that writes fail with `writeError` once
 // `writeBudget` bytes have been written (the last write that fits partly is
 // cut short, as on a filling disk), reads likewise with `readError` once
-// `readBudget` bytes have been read, and the sync, close and rename fail with
-// their error when it is set (0: no fault).
+// `readBudget` bytes have been read, the sync, close and rename fail with
+// their error when it is set (0: no fault), or only the rename numbered
+// `failingRename` (0 the first; -1: none), and `namedTemporaries` makes the
+// system one without unnamed files (every temporary file has a name).
 class FaultyFileCalls final : public FileCalls {
  public:
   long writeBudget = -1;  // bytes that may still be written; -1 for no limit
@@ -29,7 +31,10 @@ class FaultyFileCalls final : public FileCalls {
   int syncError = 0;
   int closeError = 0;
   int renameError = 0;
+  int failingRename = -1;
+  bool namedTemporaries = false;
   int writeCalls = 0;
+  int renameCalls = 0;
 
   int openFile(const std::string& path, int flags, unsigned mode) override {
     return system_.openFile(path, flags, mode);
@@ -57,6 +62,8 @@ class FaultyFileCalls final : public FileCalls {
     return closeError != 0 ? -closeError : closed;
   }
   int renameFile(const std::string& from, const std::string& to) override {
+    const int number = renameCalls++;
+    if (number == failingRename) return -EACCES;
     return renameError != 0 ? -renameError : system_.renameFile(from, to);
   }
   int removeFile(const std::string& path) override { return system_.removeFile(path); }
@@ -70,6 +77,19 @@ class FaultyFileCalls final : public FileCalls {
   int changeMode(int fd, unsigned mode) override { return system_.changeMode(fd, mode); }
   std::string linkTarget(const std::string& path) override { return system_.linkTarget(path); }
   int processId() override { return system_.processId(); }
+  int openTemporary(const std::string& folder, unsigned mode) override {
+    return namedTemporaries ? -EOPNOTSUPP : system_.openTemporary(folder, mode);
+  }
+  int nameTemporary(int fd, const std::string& path) override {
+    return system_.nameTemporary(fd, path);
+  }
+  int linkFile(const std::string& from, const std::string& to) override {
+    return system_.linkFile(from, to);
+  }
+  int listFolder(const std::string& folder, std::vector<std::string>& names) override {
+    return system_.listFolder(folder, names);
+  }
+  bool processRuns(int processId) override { return system_.processRuns(processId); }
 
  private:
   SystemFileCalls system_;

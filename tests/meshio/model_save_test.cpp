@@ -12,13 +12,17 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
+#include "meshio/assimp_format_list.h"
 #include "meshio/model_import.h"
+#include "meshio/model_names.h"
+#include "meshio_test_support.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
 
@@ -112,7 +116,8 @@ std::vector<RoundTrip> roundTrips() {
   std::vector<RoundTrip> cases;
   for (const char* fixture :
        {"two_materials.obj", "two_materials.glb", "pyramid.stl", "tetrahedron.ply"}) {
-    for (const char* extension : {"obj", "stl", "ply", "glb", "gltf"}) {
+    for (const char* extension :
+         {"obj", "stl", "ply", "glb", "gltf", "dae", "fbx", "3ds", "3mf", "x3d", "x", "assbin"}) {
       const std::string source = fixture;
       const bool surface = (source.ends_with(".obj") || source.ends_with(".glb")) &&
                            (std::string(extension) == "obj" || std::string(extension) == "glb" ||
@@ -209,7 +214,9 @@ TEST_P(RawMeshSave, LoadsBackWithItsTriangles) {
   expectSameTriangles(trianglesOf(original), trianglesOf(again), 1e-7, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RawMeshSave, testing::Values("obj", "stl", "ply", "glb", "gltf"),
+INSTANTIATE_TEST_SUITE_P(Formats, RawMeshSave,
+                         testing::Values("obj", "stl", "ply", "glb", "gltf", "dae", "fbx", "3ds",
+                                         "3mf", "x3d", "x", "assbin"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(SaveModel, NormalsFollowTheEditedPositions) {
@@ -251,11 +258,44 @@ TEST(SaveModel, StlFacetsCarryTheirTrianglesNormals) {
 }
 
 TEST(SaveModel, NamesOfTheSaveFormats) {
-  for (const char* name : {"a.obj", "b.STL", "c.ply", "d.Glb", "e.gltf"}) {
+  for (const char* name : {"a.obj", "b.STL", "c.ply", "d.Glb", "e.gltf", "f.dae", "g.FBX", "h.3ds",
+                           "i.3mf", "j.x3d", "k.x", "l.assbin"}) {
     EXPECT_TRUE(isModelSaveName(name)) << name;
+    EXPECT_EQ(modelSaveRefusal(name), "") << name;
   }
-  for (const char* name : {"a.raw", "b", "c.fbx", "d.dae", "e.3ds", "f.off", "obj"}) {
+  // RAW: the modeller's own extension, none, and extensions of no mesh format.
+  for (const char* name : {"a.raw", "b", "c.txt", "d.xyz123", "obj", "dir.obj/mesh"}) {
     EXPECT_FALSE(isModelSaveName(name)) << name;
+    EXPECT_EQ(modelSaveRefusal(name), "") << name;
+  }
+  // Formats Assimp reads (or writes) that the save does not write are refused.
+  for (const char* name : {"a.blend", "b.ifc", "c.ZAE", "d.md2", "e.lwo", "f.off", "g.stp",
+                           "h.pbrt", "i.md5camera"}) {
+    EXPECT_FALSE(isModelSaveName(name)) << name;
+    const std::string refused = modelSaveRefusal(name);
+    EXPECT_TRUE(refused.starts_with("Cannot save as ." + fileExtension(name) + ": use .glb, .obj, "))
+        << refused;
+    EXPECT_LE(refused.size(), maxMessageLength) << refused;
+  }
+  EXPECT_EQ(modelSaveRefusal("duck.zae"),
+            "Cannot save as .zae: use .glb, .obj, .raw, .fbx, .dae, ...");
+}
+
+TEST(SaveModel, FormatListOfTheBuildIsWhatTheLibraryAnswers) {
+  const Assimp::Importer importer;
+  std::string extensions;
+  importer.GetExtensionList(extensions);
+  std::size_t listed = 0;
+  for (const std::string_view extension : assimpReadExtensions()) {
+    EXPECT_TRUE(importer.IsExtensionSupported("." + std::string(extension))) << extension;
+    EXPECT_NE((extensions + ";").find("*." + std::string(extension) + ";"), std::string::npos);
+    ++listed;
+  }
+  EXPECT_EQ(listed, static_cast<std::size_t>(std::count(extensions.begin(), extensions.end(), '*')));
+  const Assimp::Exporter exporter;
+  ASSERT_EQ(assimpExporters().size(), exporter.GetExportFormatCount());
+  for (std::size_t k = 0; k < exporter.GetExportFormatCount(); ++k) {
+    EXPECT_EQ(assimpExporters()[k].id, exporter.GetExportFormatDescription(k)->id);
   }
 }
 
@@ -301,6 +341,7 @@ const ChildCase childCases[] = {
     {"crash", "crash.glb"},
     {"hang past the time limit", "hang.glb"},
     {"file outside the folder", "stray.glb"},
+    {"file its format does not name", "unrelated.glb"},
     {"input left unread", "unread.glb"},
 };
 
@@ -313,13 +354,16 @@ TEST_P(MisbehavingExportChild, IsAFailedSaveThatLeavesNothing) {
   SaveLimits limits;
   limits.helperPath = FFD_IMPORT_STAND_IN;
   limits.timeLimit = std::chrono::milliseconds(1500);
+  if (std::string(c.name) == "unrelated.glb") {
+    folder.write("unrelated.txt", "kept");
+    EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), "Cannot write unrelated.glb");
+    EXPECT_EQ(folder.read("unrelated.txt"), "kept");
+    EXPECT_EQ(folder.listing(), "unrelated.glb\nunrelated.txt\n");
+    return;
+  }
   EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), "Cannot write " + std::string(c.name));
   EXPECT_EQ(folder.read(c.name), "old");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{c.name}));
+  EXPECT_EQ(folder.listing(), std::string(c.name) + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/stray.glb"));
 }
 
@@ -350,6 +394,130 @@ TEST(SaveModel, ModelCoordinatesBeyondTheFloatRangeAreOverflow) {
   mesh.positions[1].x = 10.0F;  // deformed far out: 1e39 in the model's coordinates
   EXPECT_EQ(saveModel("far.stl", mesh, scene), "Overflow");
   EXPECT_FALSE(folder.exists("far.stl"));
+}
+
+// ---- A file set replaced as one ----
+
+// The names in the folder, sorted.
+std::vector<std::string> namesIn(const ScratchFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct SetFault {
+  const char* label;
+  long writeBudget;  // bytes; -1: no bound; below -1: the new target's size and -2 - this
+  int syncError;
+  int closeError;
+  int failingRename;
+  const char* message;
+};
+
+const SetFault setFaults[] = {
+    {"disk full at once", 0, 0, 0, -1, "Disk full"},
+    {"disk full in the side file", -12, 0, 0, -1, "Disk full"},
+    {"sync fails", -1, EIO, 0, -1, "Path/File access error"},
+    {"disk full at close", -1, 0, ENOSPC, -1, "Disk full"},
+    {"side file's rename refused", -1, 0, 0, 0, "Permission denied"},
+    {"target's rename refused after the side file's", -1, 0, 0, 1, "Permission denied"},
+};
+
+class FileSetFault : public testing::TestWithParam<SetFault> {};
+
+// A glTF save (the .gltf and its .bin) and an OBJ save (the .obj and its .mtl)
+// over an older save of another mesh: a fault at any step leaves both old
+// files as they were, the old set still loads, and nothing else is left.
+TEST_P(FileSetFault, LeavesEveryOldFileAndNothingBehind) {
+  const SetFault& fault = GetParam();
+  const ModelImport model = importModel(fixtures + "/two_materials.obj");
+  ASSERT_EQ(model.failure, "");
+  for (const char* extension : {"gltf", "obj"}) {
+    SCOPED_TRACE(extension);
+    const ScratchFolder folder;
+    const std::string target = std::string("set.") + extension;
+    ASSERT_EQ(saveModel(target, model.mesh, model.scene), "");
+    const long newTargetBytes = static_cast<long>(folder.read(target).size());
+    ASSERT_EQ(saveModel(target, rawSoup(), {}), "");
+    const std::vector<std::string> before = namesIn(folder);
+    ASSERT_EQ(before.size(), 2U);
+    std::vector<std::string> old;
+    for (const std::string& name : before) old.push_back(folder.read(name));
+
+    FaultyFileCalls calls;
+    calls.writeBudget = fault.writeBudget < -1
+                            ? newTargetBytes + (-2 - fault.writeBudget)
+                            : fault.writeBudget;
+    calls.syncError = fault.syncError;
+    calls.closeError = fault.closeError;
+    calls.failingRename = fault.failingRename;
+    EXPECT_EQ(saveModel(target, model.mesh, model.scene, calls), fault.message);
+    EXPECT_EQ(namesIn(folder), before);
+    for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(folder.read(before[k]), old[k]);
+    const ModelImport again = importModel(target);
+    ASSERT_EQ(again.failure, "");
+    EXPECT_EQ(again.mesh.triangles.size(), 6U);  // the old two triangles
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileSetFault, testing::ValuesIn(setFaults), LabelName());
+
+TEST(SaveModel, SideFilesAreRenamedBeforeTheTarget) {
+  const ScratchFolder folder;
+  FaultyFileCalls calls;
+  ASSERT_EQ(saveModel("order.gltf", rawSoup(), {}, calls), "");
+  EXPECT_EQ(calls.renameCalls, 2);
+  // The first rename failing leaves no file at all of a new set.
+  FaultyFileCalls refusing;
+  refusing.failingRename = 1;
+  EXPECT_EQ(saveModel("fresh.gltf", rawSoup(), {}, refusing), "Permission denied");
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"order.bin", "order.gltf"}));
+}
+
+// ---- Links at the side files' names ----
+
+TEST(SaveModel, SideFilesReplaceLinksInsteadOfWritingThroughThem) {
+  for (const char* extension : {"gltf", "obj"}) {
+    SCOPED_TRACE(extension);
+    const ScratchFolder folder;
+    std::filesystem::create_directory("elsewhere");
+    folder.write("elsewhere/victim.txt", "victim");
+    const std::string side = std::string("linked.") + (std::string(extension) == "obj" ? "mtl" : "bin");
+    // A link to a file, then a dangling link.
+    for (const char* pointsAt : {"elsewhere/victim.txt", "elsewhere/created.txt"}) {
+      std::filesystem::remove(side);
+      std::filesystem::create_symlink(pointsAt, side);
+      ASSERT_EQ(saveModel(std::string("linked.") + extension, rawSoup(), {}), "");
+      EXPECT_FALSE(std::filesystem::is_symlink(side));
+      EXPECT_TRUE(std::filesystem::is_regular_file(side));
+      EXPECT_EQ(folder.read("elsewhere/victim.txt"), "victim");
+      EXPECT_FALSE(folder.exists("elsewhere/created.txt"));
+      const ModelImport again = importModel(std::string("linked.") + extension);
+      ASSERT_EQ(again.failure, "");
+      EXPECT_EQ(again.mesh.triangles.size(), 6U);
+    }
+  }
+}
+
+// A link at the target's name is written through, as a RAW save does; the
+// side file is a file of its own beside the name, where a load of that name
+// looks for it.
+TEST(SaveModel, TargetLinkIsWrittenThroughWithItsSideFileBesideTheName) {
+  const ScratchFolder folder;
+  std::filesystem::create_directory("store");
+  folder.write("store/real.gltf", "old");
+  std::filesystem::create_symlink("store/real.gltf", "link.gltf");
+  ASSERT_EQ(saveModel("link.gltf", rawSoup(), {}), "");
+  EXPECT_TRUE(std::filesystem::is_symlink("link.gltf"));
+  EXPECT_NE(folder.read("store/real.gltf"), "old");
+  EXPECT_TRUE(std::filesystem::is_regular_file("link.bin"));
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"link.bin", "link.gltf", "store"}));
+  const ModelImport again = importModel("link.gltf");
+  ASSERT_EQ(again.failure, "");
+  EXPECT_EQ(again.mesh.triangles.size(), 6U);
 }
 
 }  // namespace

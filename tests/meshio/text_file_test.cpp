@@ -1,11 +1,17 @@
 // The file layer: streaming a file, the messages for names that cannot be
 // opened, and the writer's promise that a failed write (folder, missing path,
 // no permission, full disk, failing close or rename) leaves the old file as
-// it was and no temporary file behind.
+// it was and no temporary file behind, that a writer killed part way leaves
+// nothing (or, where every temporary file has a name, a file the next write
+// in that folder removes), and that a link at a side file's name is replaced,
+// never followed.
 #include "meshio/text_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,13 +215,133 @@ TEST(TextFileWriter, FaultsAtEveryStepLeaveTheOldFileAndNoTemporary) {
 TEST(TextFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
   ScratchFolder folder;
   writeBytes("mesh.raw", "kept");
-  SystemFileCalls calls;
-  {
-    TextFileWriter writer(calls);
-    ASSERT_EQ(writer.openTextFile("mesh.raw"), "");
-    writer.writeItem("half", false);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    FaultyFileCalls calls;
+    calls.namedTemporaries = named;
+    {
+      TextFileWriter writer(calls);
+      ASSERT_EQ(writer.openTextFile("mesh.raw"), "");
+      writer.writeItem("half", false);
+      // While it is written the temporary file has a name only where it must.
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), named ? 2 : 1);
+    }
+    EXPECT_EQ(folder.listing(), "mesh.raw\n");
+    EXPECT_EQ(readBytes("mesh.raw"), "kept");
   }
+}
+
+// Runs a writer of `name` in a child process that is killed (SIGKILL) after
+// writing 200 kB, before the file is finished; returns the child's id.
+int killedWrite(const std::string& name, bool namedTemporaries) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FaultyFileCalls calls;
+    calls.namedTemporaries = namedTemporaries;
+    TextFileWriter writer(calls);
+    if (writer.openTextFile(name).empty()) writer.writeItem(std::string(200000, 'k'), false);
+    ::raise(SIGKILL);
+    ::_exit(1);  // never reached
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  return static_cast<int>(child);
+}
+
+TEST(TextFileWriter, KilledWriteLeavesNothingUnderAnyName) {
+  ScratchFolder folder;
+  writeBytes("mesh.raw", "kept");
+  killedWrite("mesh.raw", false);
+  EXPECT_EQ(folder.listing(), "mesh.raw\n");
+  EXPECT_EQ(readBytes("mesh.raw"), "kept");
+}
+
+TEST(TextFileWriter, NextWriteRemovesTheTemporaryFilesOfEndedProcesses) {
+  ScratchFolder folder;
+  writeBytes("mesh.raw", "kept");
+  // Where every temporary file has a name, a killed write leaves its own.
+  const int killed = killedWrite("mesh.raw", true);
+  const std::string left = ".ffd-save-" + std::to_string(killed) + "-0.tmp";
+  EXPECT_EQ(folder.listing(), left + "\nmesh.raw\n");
+  // Kept: a running process's temporary file (process 1 always runs), names
+  // of other forms, and other folders' files.
+  const std::string kept[] = {".ffd-save-1-0.tmp", ".ffd-save-x-0.tmp", left + ".keep",
+                              "sub/" + left};
+  std::filesystem::create_directory("sub");
+  for (const std::string& name : kept) writeBytes(name, "kept");
+  SystemFileCalls calls;
+  EXPECT_EQ(writeFile(calls, "other.raw", "new"), "");
+  EXPECT_FALSE(std::filesystem::exists(left));
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 6);
+  EXPECT_EQ(readBytes("mesh.raw"), "kept");
+}
+
+TEST(TextFileWriter, ReplaceModeReplacesALinkInsteadOfFollowingIt) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("elsewhere");
+  writeBytes("elsewhere/victim.txt", "victim");
+  std::filesystem::create_symlink("elsewhere/victim.txt", "side.mtl");
+  std::filesystem::create_symlink("elsewhere/fresh.bin", "dangling.bin");
+  SystemFileCalls calls;
+  for (const char* name : {"side.mtl", "dangling.bin"}) {
+    SCOPED_TRACE(name);
+    TextFileWriter writer(calls);
+    ASSERT_EQ(writer.openTextFile(name, LinkAtName::Replace), "");
+    EXPECT_EQ(writer.target(), name);
+    writer.writeItem("new", false);
+    EXPECT_EQ(writer.closeTextFile(), "");
+    EXPECT_FALSE(std::filesystem::is_symlink(name));
+    EXPECT_TRUE(std::filesystem::is_regular_file(name));
+    EXPECT_EQ(readBytes(name), "new");
+  }
+  EXPECT_EQ(readBytes("elsewhere/victim.txt"), "victim");
+  EXPECT_FALSE(std::filesystem::exists("elsewhere/fresh.bin"));
+  EXPECT_EQ(folder.listing(), "dangling.bin\nelsewhere\nside.mtl\n");
+}
+
+TEST(TextFileWriter, FinishedFilesAreReplacedOnlyWhenCommitted) {
+  ScratchFolder folder;
+  writeBytes("a.raw", "old a");
+  writeBytes("b.raw", "old b");
+  SystemFileCalls calls;
+  TextFileWriter first(calls);
+  TextFileWriter second(calls);
+  ASSERT_EQ(first.openTextFile("a.raw"), "");
+  ASSERT_EQ(second.openTextFile("b.raw"), "");
+  first.writeItem("new a", false);
+  second.writeItem("new b", false);
+  ASSERT_EQ(first.finishTextFile(), "");
+  ASSERT_EQ(second.finishTextFile(), "");
+  // Both written, closed and named; neither target touched yet.
+  EXPECT_EQ(readBytes("a.raw"), "old a");
+  EXPECT_EQ(readBytes("b.raw"), "old b");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 4);
+  ASSERT_EQ(second.commitTextFile(), "");
+  EXPECT_EQ(readBytes("b.raw"), "new b");
+  EXPECT_EQ(readBytes("a.raw"), "old a");
+  ASSERT_EQ(first.commitTextFile(), "");
+  EXPECT_EQ(readBytes("a.raw"), "new a");
+  EXPECT_EQ(folder.listing(), "a.raw\nb.raw\n");
+}
+
+TEST(FileSizeLimit, WritePastItFailsAsDiskFullInsteadOfEndingTheProgram) {
+  ScratchFolder folder;
+  writeBytes("mesh.raw", "kept");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    letWritesFailPastTheFileSizeLimit();
+    const rlimit bound{10000, 10000};
+    ::setrlimit(RLIMIT_FSIZE, &bound);
+    SystemFileCalls calls;
+    const bool diskFull = writeFile(calls, "mesh.raw", std::string(50000, 'b')) == "Disk full";
+    ::_exit(diskFull ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(folder.listing(), "mesh.raw\n");
   EXPECT_EQ(readBytes("mesh.raw"), "kept");
 }

@@ -2,7 +2,8 @@
 // centre at the origin, its widest half-extent 1), is deformed, saved to a
 // mesh format and loads back; a model that fails (no triangles, an importer
 // that crashes) shows its message at row 28, changes nothing, and the session
-// goes on.
+// goes on. Enter at the save prompt writes a loaded model in its own format,
+// or, for a format the save cannot write, refuses and writes nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,6 +64,47 @@ TEST(ModelSession, ModelLoadsFittedDeformsSavesAndLoadsBack) {
   EXPECT_TRUE(folder.exists("edited.glb"));
   const Session again(load("edited.glb") + save("edited.raw"));
   EXPECT_TRUE(folder.exists("edited.raw"));
+}
+
+TEST(ModelSession, EnterAtTheSavePromptWritesTheLoadedModelInItsOwnFormat) {
+  const ScratchFolder folder;
+  copyFixture(folder, "pyramid.stl");
+  const Session converted(load("pyramid.stl") + save("pyramid.dae"));
+  ASSERT_TRUE(folder.read("pyramid.dae").starts_with("<?xml"));
+  const Session saved(load("pyramid.dae") + command('s', {""}));
+  EXPECT_EQ(saved.state.meshFileName, "pyramid.dae");
+  EXPECT_TRUE(folder.read("pyramid.dae").starts_with("<?xml"));  // COLLADA, not RAW text
+  const Session again(load("pyramid.dae"));
+  EXPECT_EQ(again.state.meshFileName, "pyramid.dae");
+  EXPECT_EQ(again.state.triangleCount, 6);
+  EXPECT_EQ(folder.listing(), "pyramid.dae\npyramid.stl\n");
+}
+
+TEST(ModelSession, SaveToAFormatTheSaveCannotWriteIsRefusedAndWritesNothing) {
+  const ScratchFolder folder;
+  copyFixture(folder, "instanced.xgl");  // Assimp reads XGL and writes none
+  folder.write("one.raw", "0 0 0 1 0 0 0 1 0\r\n");
+  const std::string original = folder.read("instanced.xgl");
+  const std::string listing = folder.listing();
+  const struct {
+    const char* label;
+    std::string keys;
+    const char* kept;  // the file name after the refusal
+    std::string message;
+  } cases[] = {
+      {"Enter on a loaded model", load("instanced.xgl") + command('s', {""}), "instanced.xgl",
+       "Cannot save as .xgl: use .glb, .obj, .raw, .fbx, .dae, ..."},
+      {"a name typed", load("one.raw") + save("one.blend"), "one.raw",
+       "Cannot save as .blend: use .glb, .obj, .raw, .fbx, .dae, ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Session refused(c.keys);
+    EXPECT_EQ(refused.text(28, 1, static_cast<int>(c.message.size())), c.message);
+    EXPECT_EQ(refused.state.meshFileName, c.kept);
+    EXPECT_EQ(folder.read("instanced.xgl"), original);
+    EXPECT_EQ(folder.listing(), listing);
+  }
 }
 
 struct FailedLoad {

@@ -1,16 +1,25 @@
 // The headless program's entry point: keys from a file or standard input,
 // "beep" lines as the only standard output, the PNG and text files written from
 // the screen as it stands when the keys run out or the program quits, and usage
-// errors that exit with status 2 before anything runs or is written.
+// errors that exit with status 2 before anything runs or is written; a save
+// past the file-size limit is "Disk full" and the program goes on.
 #include "shell/replay.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "screen/png_writer.h"
+#include "session_keys.h"
 #include "session_support.h"
 
 namespace {
@@ -94,6 +103,47 @@ TEST(ReplayTest, UsageErrorsExitWithStatus2AndRunNothing) {
     EXPECT_NE(run.err, "") << c.name;
     EXPECT_EQ(folder.listing(), before) << c.name;
   }
+}
+
+// The ffd-replay program itself, run with the keys of `keys.txt` under a
+// file-size limit (ulimit -f) of `limitBytes`; returns its wait status.
+int replayProgramUnderFileSizeLimit(rlim_t limitBytes) {
+  const char* folder = std::getenv("FFD_PROGRAM_FOLDER");
+  const std::string program = (folder != nullptr ? std::filesystem::path(folder)
+                                                 : std::filesystem::current_path()) /
+                              "ffd-replay";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit bound{limitBytes, limitBytes};
+    ::setrlimit(RLIMIT_FSIZE, &bound);
+    const int nothing = ::open("/dev/null", O_RDWR);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(nothing, STDOUT_FILENO);
+    ::execl(program.c_str(), program.c_str(), "--keys", "keys.txt", "--text", "out.txt",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(ReplayTest, SavePastTheFileSizeLimitIsDiskFullAndTheProgramGoesOn) {
+  ScratchFolder folder;
+  // 400 triangles: some 30 kB of RAW text, past a limit of 8 kB (the text
+  // grid, some 2.5 kB, fits).
+  std::string mesh;
+  for (int t = 0; t < 400; ++t) {
+    const std::string x = std::to_string(t % 20) + ".123456";
+    mesh += x + " 0.5 0.25 " + x + " 1.5 0.25 " + x + " 0.5 1.25\r\n";
+  }
+  folder.write("big.raw", mesh);
+  folder.write("keys.txt", load("big.raw") + save("out.raw"));
+  const int status = replayProgramUnderFileSizeLimit(8000);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(folder.read("out.txt").find("Disk full"), std::string::npos) << folder.read("out.txt");
+  EXPECT_EQ(folder.listing(), "big.raw\nkeys.txt\nout.txt\n");
 }
 
 }  // namespace

@@ -292,6 +292,19 @@ describe('files', () => {
     }
   });
 
+  test('a save to a model format is refused: the page writes RAW files only', async () => {
+    const session = await Session.open([ballMesh]);
+    const page = session.page;
+    await session.type('lball.raw\nsout.glb\nsout.raw\n');
+    await page.waitForSelector('#files button[data-file="out.raw"]');
+    const listed = await page.evaluate(() => [...document.querySelectorAll('#files button')]
+      .map((button) => button.dataset.file));
+    assert.ok(!listed.includes('out.glb'), `no out.glb among ${listed.join(', ')}`);
+    const saved = await download(chromium.browser, page, 'out.raw');
+    assert.ok(saved.length > 1000, 'the RAW save after the refused one is written');
+    await session.close();
+  });
+
   test('a file dropped on the page is added to the working folder and loaded', async () => {
     const session = await Session.open();
     const name = basename(smallMesh);

@@ -3,8 +3,9 @@
 // events, the canvas read back, and ffd-replay run on the same keys and files
 // for the reference picture, beeps and saved files.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { accessSync, constants, copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync }
-  from 'node:fs';
+import {
+  accessSync, constants, copyFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -65,10 +66,23 @@ export async function closeAllPages() {
   for (const opened of Array.from(openPages)) await opened.close();
 }
 
+// A copy of the page's folder in which `override(path, bytes)` has replaced
+// each file's bytes (path as served: '/page.js'); removed by the caller.
+function changedPageFolder(override) {
+  const folder = mkdtempSync(join(tmpdir(), 'ffd-web-page-'));
+  cpSync(pageFolder, folder, { recursive: true });
+  for (const name of readdirSync(folder)) {
+    const file = join(folder, name);
+    writeFileSync(file, override(`/${name}`, readFileSync(file)));
+  }
+  return folder;
+}
+
 // Serves the page (optionally with files changed as served) and opens it in a
 // new tab; resolves once the program shows its first frame and waits for a key.
 export async function openPage(browser, { override = null, beforeLoad = null } = {}) {
-  const { server, url } = await serveFolder(pageFolder, 0, override);
+  const served = override === null ? pageFolder : changedPageFolder(override);
+  const { server, url } = await serveFolder(served, 0);
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
@@ -87,6 +101,7 @@ export async function openPage(browser, { override = null, beforeLoad = null } =
       if (!page.isClosed()) await page.close();
       server.closeAllConnections();
       await new Promise((done) => server.close(done));
+      if (served !== pageFolder) rmSync(served, { recursive: true, force: true });
     },
   };
   openPages.add(opened);

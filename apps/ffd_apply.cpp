@@ -1,0 +1,13 @@
+// ffd-apply: one lattice file applied to many mesh files (see shell/apply_program.h).
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shell/apply_program.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return applyMain(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+}
