@@ -3,7 +3,8 @@
 // import in the child process, fit, bounding box, proxy), the load of the
 // same mesh as a RAW file (read, proxy), and the whole F command on the full
 // mesh (the deformation of every vertex, the copy kept for the overflow undo,
-// the finiteness check, the proxy refresh and the redraw). Items are triangles.
+// the finiteness check, the proxy refresh and the redraw), and the stages of
+// a load on their own. Items are triangles.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "deform/control_grid.h"
+#include "meshio/model_import.h"
 #include "meshio/model_save.h"
 #include "meshio/raw_format.h"
 #include "meshio/text_file.h"
@@ -83,6 +85,53 @@ BENCHMARK(loadModelGlb)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond
 
 void loadRawText(benchmark::State& state) { loadMesh(state, ".raw"); }
 BENCHMARK(loadRawText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The stages of a load, each on its own (the proxy's are proxyOfModel and
+// proxyOfRawSoup in mesh_proxy_bench.cpp): the RAW file read into its
+// vertex list, in pieces on all cores and item by item on one, and the
+// model import (the child's Assimp reading and transfer, the check, the fit).
+void loadStageRawRead(benchmark::State& state, RawTextReading reading) {
+  const std::string path = meshFile(state.range(0), ".raw");
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    SystemFileCalls calls;
+    TextFileReader file(calls);
+    if (!file.openTextFile(path).empty()) {
+      state.SkipWithError("the mesh file could not be opened");
+      return;
+    }
+    const RawVerticesRead read = readRawVertices(file, meshLoadLimits().maxVertices, reading);
+    if (read.failure != RawReadFailure::None) {
+      state.SkipWithError("the mesh file does not read");
+      return;
+    }
+    vertices = read.vertexCount;
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(vertices / 3));
+}
+BENCHMARK_CAPTURE(loadStageRawRead, pieces, RawTextReading::Pieces)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(loadStageRawRead, itemByItem, RawTextReading::ItemByItem)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void loadStageModelImport(benchmark::State& state) {
+  const std::string path = meshFile(state.range(0), ".glb");
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    const ModelImport imported = importModel(path, meshLoadLimits());
+    if (!imported.failure.empty()) {
+      state.SkipWithError(imported.failure.c_str());
+      return;
+    }
+    triangles = imported.mesh.triangles.size() / 3;
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(triangles));
+}
+BENCHMARK(loadStageModelImport)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // F on the full mesh loaded from the GLB, grid scaled to the box and one node moved.
 void deformFullMesh(benchmark::State& state) {

@@ -233,14 +233,28 @@ constexpr std::size_t batchSize = 512;
 constexpr struct NoProgress {
 } noProgress;
 
+// What every piece of one deformation shares: the kernel, the nodes in
+// blend order, the box's half-size and the mesh centre.
+struct DeformSetup {
+  Kernel kernel;
+  BlendNodes nodes;
+  Point3 halfSize;
+  Point3 meshCentre;
+};
+
+DeformSetup deformSetup(const ControlGrid& grid, Point3 meshCentre, DeformPath path) {
+  return {kernelOf(path), blendNodes(grid), grid.frozenGridScale, meshCentre};
+}
+
 template <class Progress>
-std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
-                       DeformPath path, const Progress& progress) {
+std::size_t deformSpan(const DeformSetup& setup, std::span<Point3> vertices,
+                       const Progress& progress) {
   if (vertices.empty()) return 0;
   constexpr bool inPlace = std::is_same_v<Progress, NoProgress>;
-  const Kernel kernel = kernelOf(path);
-  const BlendNodes nodes = blendNodes(grid);
-  const Point3 h = grid.frozenGridScale;
+  const Kernel kernel = setup.kernel;
+  const BlendNodes& nodes = setup.nodes;
+  const Point3 h = setup.halfSize;
+  const Point3 meshCentre = setup.meshCentre;
   Point3 deformed[inPlace ? 1 : batchSize];
   unsigned char state[batchSize];
   std::size_t inside = 0;
@@ -370,14 +384,16 @@ void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int
                 const std::function<void(std::int16_t)>& progress, DeformPath path) {
   const auto live =
       std::span<Point3>(mesh).subspan(1, static_cast<std::size_t>(lastLiveIndex(triangleCount)));
-  deformSpan(grid, meshCentre, live, path,
+  deformSpan(deformSetup(grid, meshCentre, path), live,
              [&progress](std::size_t n) { progress(static_cast<std::int16_t>(n + 1)); });
 }
 
 std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
                            DeformPath path) {
+  // The nodes are put in blend order once, not once a piece.
+  const DeformSetup setup = deformSetup(grid, meshCentre, path);
   return forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
-    return deformSpan(grid, meshCentre, vertices.subspan(first, count), path, noProgress);
+    return deformSpan(setup, vertices.subspan(first, count), noProgress);
   });
 }
 
