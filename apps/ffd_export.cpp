@@ -6,7 +6,7 @@
 // a crash or runaway memory in the exporter ends this process and not the
 // modeller with the user's work.
 #include "meshio/assimp_writing.h"
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "meshio/model_transfer.h"
 
 namespace {

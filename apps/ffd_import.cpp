@@ -4,7 +4,7 @@
 // take. Run by the modeller, one process a load, so that a crash, a hang or
 // runaway memory in the importer ends this process and not the modeller.
 #include "meshio/assimp_reading.h"
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 
 int main(int argc, char** argv) {
   return runChildProgram(

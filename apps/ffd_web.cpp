@@ -4,7 +4,7 @@
 
 #include "screen/backend.h"
 #include "screen/screen.h"
-#include "screen/web_backend.h"
+#include "backends/web_backend.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 

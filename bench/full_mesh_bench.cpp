@@ -1,13 +1,16 @@
 // Benchmarks of big meshes as the user meets them: the load of a model of
 // about 100 thousand and 1 million triangles (a GLB of a generated torus:
 // import in the child process, fit, bounding box, proxy), the load of the
-// same mesh as a RAW file (read, proxy), and the whole F command on the full
-// mesh (the deformation of every vertex, the copy kept for the overflow undo,
-// the finiteness check, the proxy refresh and the redraw), and the stages of
-// a load on their own. Items are triangles.
+// same mesh as a RAW file (read, proxy), the whole F command on it (the
+// deformation of every vertex, the overflow check and the redraw), a node
+// edit on a mesh of 3M vertices (which must not touch the mesh), the peak
+// memory of F on 20M vertices beside the positions' own bytes, and the stages
+// of a load on their own. Items are triangles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -20,7 +23,8 @@
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
 #include "shell/modeller_state.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
+#include "shell/session_keys.h"
 #include "support/generated_mesh.h"
 
 namespace {
@@ -38,12 +42,10 @@ std::string meshFile(std::int64_t triangles, const std::string& extension) {
       (std::filesystem::temp_directory_path() / ("ffd-bench-torus-" + key)).string();
   const FullMesh torus = torusOfAbout(triangles);
   if (extension == ".raw") {
-    std::vector<Point3> corners;
-    for (std::uint32_t index : torus.triangles) corners.push_back(torus.positions[index]);
     SystemFileCalls calls;
     TextFileWriter file(calls);
     if (!file.openTextFile(path).empty()) return "";
-    file.writeItem(rawTrianglesText(corners), false);
+    file.writeItem(rawMeshText(torus), false);
     if (!file.closeTextFile().empty()) return "";
   } else if (!saveModel(path, torus, ModelScene{}).empty()) {
     return "";
@@ -72,7 +74,7 @@ void loadMesh(benchmark::State& state, const std::string& extension) {
       state.SkipWithError(load.failure.c_str());
       return;
     }
-    triangles = modeller->fullMesh.full.triangles.size() / 3;
+    triangles = modeller->mesh.geometry.triangles.size() / 3;
     state.PauseTiming();
     modeller.reset();
     state.ResumeTiming();
@@ -148,16 +150,108 @@ void deformFullMesh(benchmark::State& state) {
   }
   buildGrid(modeller->grid, modeller->meshCentre);
   translateNode(modeller->grid, 1, 2, 1, 'X', 0.001F);
-  const std::vector<Point3> loaded = modeller->fullMesh.full.positions;
+  const std::vector<Point3> loaded = modeller->mesh.geometry.positions;
   for (auto _ : state) {
     deformMeshCommand(*modeller, screen);
     state.PauseTiming();
-    modeller->fullMesh.full.positions = loaded;  // every F starts from the loaded mesh
+    modeller->mesh.geometry.positions = loaded;  // every F starts from the loaded mesh
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() *
-                          static_cast<std::int64_t>(modeller->fullMesh.full.triangles.size() / 3));
+                          static_cast<std::int64_t>(modeller->mesh.geometry.triangles.size() / 3));
 }
 BENCHMARK(deformFullMesh)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A RAW soup of `vertices` vertices (world coordinates in the +-1 box) made
+// the state's mesh, drawn through a sampled proxy (the proxy's making is not
+// what is measured), the grid built around it.
+std::unique_ptr<ModellerState> stateWithSoup(std::size_t vertices) {
+  auto modeller = std::make_unique<ModellerState>(createModellerState());
+  FullMesh& geometry = modeller->mesh.geometry;
+  geometry.positions.resize(vertices / 3 * 3);
+  for (std::size_t n = 0; n < geometry.positions.size(); ++n) {
+    const float f = static_cast<float>(n % 1000003) / 1000003.0F;
+    geometry.positions[n] = {2.0F * f - 1.0F, 1.0F - f, 0.5F * f};
+  }
+  geometry.triangles.resize(geometry.positions.size());
+  for (std::size_t n = 0; n < geometry.triangles.size(); ++n) {
+    geometry.triangles[n] = static_cast<std::uint32_t>(n);
+  }
+  modeller->mesh.proxy = sampleMeshProxy(geometry, maxDrawnTriangles);
+  modeller->mesh.counting = MeshCounting::Once;
+  modeller->grid.gridScale = {1, 1, 1};
+  modeller->grid.frozenGridScale = {1, 1, 1};
+  buildGrid(modeller->grid, modeller->meshCentre);
+  return modeller;
+}
+
+// The whole T command on one node (its two prompts answered, the redraw of
+// the proxy) with 3M vertices loaded: the mesh is neither copied nor scanned.
+void nodeEditOnThreeMillionVertices(benchmark::State& state) {
+  const auto modeller = stateWithSoup(3'000'000);
+  modeller->editMode = EditMode::Node;
+  modeller->selectedCol = 1;
+  modeller->selectedRow = 2;
+  modeller->selectedPatch = 1;
+  const std::vector<std::string> keys = keyPresses("X\r0.001\r");
+  for (auto _ : state) {
+    state.PauseTiming();
+    MemoryBackend backend(keys);
+    Screen screen(backend);
+    screen.setGraphicsMode();
+    state.ResumeTiming();
+    editSelection(*modeller, screen, EditKind::Translate);
+  }
+}
+BENCHMARK(nodeEditOnThreeMillionVertices)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A field of /proc/self/status in bytes (its kB figure), 0 where there is none.
+std::size_t statusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  while (status >> name) {
+    std::size_t kilobytes = 0;
+    if (name == field + ":" && status >> kilobytes) return kilobytes * 1024;
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+// F on 20M vertices: the process's peak resident memory during the command
+// (its high-water mark reset before) beside what it held before, as a
+// multiple of the positions' bytes: peak_over_positions = (positions + the
+// most F added) / positions.
+void deformPeakMemoryOnTwentyMillionVertices(benchmark::State& state) {
+  const auto modeller = stateWithSoup(20'000'000);
+  translateNode(modeller->grid, 1, 2, 1, 'X', 0.001F);
+  const double positionBytes =
+      static_cast<double>(modeller->mesh.geometry.positions.size() * sizeof(Point3));
+  MemoryBackend backend({});
+  Screen screen(backend);
+  screen.setGraphicsMode();
+  double worst = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t before = statusBytes("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts from here
+    state.ResumeTiming();
+    deformMeshCommand(*modeller, screen);
+    state.PauseTiming();
+    const std::size_t peak = statusBytes("VmHWM");
+    if (before == 0 || peak == 0) {
+      state.SkipWithError("no /proc/self/status here");
+      return;
+    }
+    const double added = peak > before ? static_cast<double>(peak - before) : 0.0;
+    worst = std::max(worst, (positionBytes + added) / positionBytes);
+    state.ResumeTiming();
+  }
+  state.counters["peak_over_positions"] = worst;
+  state.counters["positions_MB"] = positionBytes / 1e6;
+}
+BENCHMARK(deformPeakMemoryOnTwentyMillionVertices)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 #include "screen/key_codes.h"
 #include "screen/memory_backend.h"
-#include "screen/number_text.h"
+#include "text/number_text.h"
 #include "screen/screen.h"
 
 namespace {

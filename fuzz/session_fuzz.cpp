@@ -26,6 +26,7 @@
 #include "shell/modeller_state.h"
 #include "shell/state_invariants.h"
 #include "support/generated_mesh.h"
+#include "support/raw_text.h"
 
 namespace {
 

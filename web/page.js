@@ -1,4 +1,4 @@
-// The page's half of the web backend (src/screen/web_backend.cpp): the canvas,
+// The page's half of the web backend (src/backends/web_backend.cpp): the canvas,
 // the key queue, the files the user adds and downloads, the bell, and the
 // program's state line. The program calls the methods of the ModellerPage
 // object (Module.page); the page never calls into the program: it queues keys

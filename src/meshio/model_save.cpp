@@ -10,8 +10,8 @@
 #include <cassert>
 #include <memory>
 
-#include "meshio/child_process.h"
-#include "meshio/import_child.h"
+#include "system/child_process.h"
+#include "meshio/child_program.h"
 #include "meshio/model_names.h"
 #include "meshio/model_transfer.h"
 #include "meshio/text_file.h"

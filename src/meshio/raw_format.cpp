@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "meshio/huge_pages.h"
 #include "meshio/raw_pieces.h"
-#include "screen/number_text.h"
+#include "system/huge_pages.h"
+#include "text/number_text.h"
 
 StringSource::StringSource(std::string text, std::size_t chunkSize)
     : text_(std::move(text)), chunkSize_(chunkSize) {
@@ -25,13 +25,12 @@ std::string_view StringSource::readChunk() {
 std::string_view rawReadFailureMessage(RawReadFailure failure) {
   switch (failure) {
     case RawReadFailure::None:
+    case RawReadFailure::TooManyVertices:
       return "";
     case RawReadFailure::PastEnd:
       return "Input past end of file";
     case RawReadFailure::Overflow:
       return "Overflow";
-    case RawReadFailure::TooManyVertices:
-      return "More than 4998 vertices";
   }
   assert(false && "every read failure has a message");
   return "";
@@ -261,20 +260,6 @@ Point3 boxCentre(const Point3& smallest, const Point3& largest) {
 
 }  // namespace
 
-RawMeshRead readRawMesh(CharSource& source, RawItemReading reading) {
-  RawMeshRead read;
-  std::size_t count = 0;
-  RawItemReader reader(source, reading);
-  read.failure = readVertexTriples(
-      reader, maxFileVertices, count, read.smallest, read.largest,
-      [&read](const Point3& vertex, std::size_t k) { read.vertices[k] = vertex; });
-  if (read.failure != RawReadFailure::None) return read;
-  read.vertexCount = static_cast<int>(count);
-  read.triangleCount = static_cast<std::int16_t>((read.vertexCount + 2) / 3);
-  read.centre = boxCentre(read.smallest, read.largest);
-  return read;
-}
-
 Point3 rawBoxCentre(const Point3& smallest, const Point3& largest) {
   return boxCentre(smallest, largest);
 }
@@ -289,10 +274,9 @@ void reserveRawVertices(std::vector<Point3>& vertices, std::size_t sizeHint,
   adviseHugePages(vertices.data(), vertices.capacity() * sizeof(Point3));
 }
 
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit, RawTextReading reading,
-                                const RawPieceLayout& layout) {
-  if (reading == RawTextReading::Pieces)
-    return readRawVerticesInPieces(source, vertexLimit, layout);
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
+                                RawTextReading reading, const RawPieceLayout& layout) {
+  if (reading == RawTextReading::Pieces) return readRawVerticesInPieces(source, vertexLimit, layout);
   RawVerticesRead read;
   // Room for the vertices the text probably holds, so that the list is not
   // copied as it grows.
@@ -317,8 +301,8 @@ namespace {
 // first eight (the print form's and the separator) and " \r\n" after the ninth.
 constexpr std::size_t maxTriangleLineLength = 9 * maxNumberTextLength + 8 * 2 + 3;
 
-// Triangles written into the text per growth of it.
-constexpr std::size_t trianglesPerBlock = 1024;
+// Triangles written in one piece.
+constexpr std::size_t trianglesPerBlock = 4096;
 
 char* writeTriangleLine(char* out, const Point3& a, const Point3& b, const Point3& c) {
   const float numbers[] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
@@ -341,29 +325,25 @@ std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c) {
   return std::string(line, writeTriangleLine(line, a, b, c));
 }
 
-void appendRawTriangles(std::string& text, std::span<const Point3> corners) {
-  assert(corners.size() % 3 == 0 && "a triangle list holds three corners a triangle");
-  for (std::size_t first = 0; first < corners.size();) {
-    const std::size_t triangles = std::min(trianglesPerBlock, (corners.size() - first) / 3);
-    const std::size_t start = text.size();
-    text.resize(start + triangles * maxTriangleLineLength);
-    char* out = text.data() + start;
-    for (std::size_t t = 0; t < triangles; ++t, first += 3) {
-      out = writeTriangleLine(out, corners[first], corners[first + 1], corners[first + 2]);
+void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_view)>& write) {
+  assert(mesh.triangles.size() % 3 == 0 && "three corners a triangle");
+  const std::size_t triangles = mesh.triangles.size() / 3;
+  std::string text;
+  for (std::size_t first = 0; first < triangles; first += trianglesPerBlock) {
+    const std::size_t count = std::min(trianglesPerBlock, triangles - first);
+    text.resize(count * maxTriangleLineLength);
+    char* out = text.data();
+    for (std::size_t n = 3 * first; n < 3 * (first + count); n += 3) {
+      out = writeTriangleLine(out, mesh.positions[mesh.triangles[n]],
+                              mesh.positions[mesh.triangles[n + 1]],
+                              mesh.positions[mesh.triangles[n + 2]]);
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    write(std::string_view(text.data(), static_cast<std::size_t>(out - text.data())));
   }
 }
 
-std::string rawTrianglesText(std::span<const Point3> corners) {
+std::string rawMeshText(const FullMesh& mesh) {
   std::string text;
-  appendRawTriangles(text, corners);
+  writeRawMesh(mesh, [&text](std::string_view piece) { text.append(piece); });
   return text;
-}
-
-std::string rawFileText(const Mesh& mesh, int triangleCount) {
-  assert(triangleCount >= 0 && triangleCount <= maxTriangles &&
-         "the triangle count lies in 0 .. maxTriangles");
-  return rawTrianglesText(
-      std::span<const Point3>(mesh).subspan(1, 3 * static_cast<std::size_t>(triangleCount)));
 }

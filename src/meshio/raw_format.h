@@ -7,12 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "geometry/mesh.h"
+#include "geometry/full_mesh.h"
 #include "geometry/point3.h"
 
 // A stream of characters read in pieces. readChunk returns the next piece
@@ -44,9 +45,6 @@ class StringSource final : public CharSource {
 // read past and ignored (the number of an item is all that counts).
 inline constexpr std::size_t maxKeptItemLength = 4096;
 
-// The most vertices a RAW file may hold: as many as the mesh array's live elements.
-inline constexpr int maxFileVertices = 3 * maxTriangles;
-
 // Byte 26 (Ctrl-Z) ends the text: nothing at or after it is read.
 inline constexpr char endOfTextMark = '\x1a';
 
@@ -54,10 +52,11 @@ enum class RawReadFailure {
   None,
   PastEnd,          // an item was wanted where the text had ended
   Overflow,         // a number beyond the 32-bit float range
-  TooManyVertices,  // more than maxFileVertices vertices
+  TooManyVertices,  // more vertices than the reader was allowed
 };
 
-// The message shown for a failure ("" for None).
+// The message shown for PastEnd and Overflow; "" for None and for
+// TooManyVertices, whose message names the file and the limit the caller set.
 std::string_view rawReadFailureMessage(RawReadFailure failure);
 
 // One number item as read from the text.
@@ -115,31 +114,8 @@ class RawItemReader {
   std::string item_;
 };
 
-// A whole RAW text read into a scratch mesh, nothing committed anywhere.
-// `vertices` uses the Mesh layout: vertex k of the text is element k (1 ..
-// vertexCount), element 0 and every element after vertexCount are (0, 0, 0),
-// so the missing corners of an incomplete last triangle are zero. All
-// coordinates are world coordinates as written in the file.
-struct RawMeshRead {
-  RawReadFailure failure = RawReadFailure::None;
-  Mesh vertices{};
-  int vertexCount = 0;             // 1 .. maxFileVertices on success
-  std::int16_t triangleCount = 0;  // vertexCount / 3 rounded up
-  Point3 smallest;                 // per axis, over the vertices read
-  Point3 largest;                  // per axis, over the vertices read
-  Point3 centre;                   // (largest + smallest) / 2 per axis, rounded to float once
-};
-
-// Reads vertex triples until the end of the text. The first vertex is read
-// with no end test before it, so an empty text fails with PastEnd, as does a
-// triple cut short by the end. Stops with TooManyVertices as soon as a vertex
-// after the maxFileVertices-th has been read. On any failure the other fields
-// are meaningless.
-[[nodiscard]] RawMeshRead readRawMesh(CharSource& source,
-                                      RawItemReading reading = RawItemReading::Fast);
-
-// A RAW text of any length read into a list of vertices, for meshes beyond
-// the fixed array. `vertices` holds vertex k of the text as element k - 1,
+// A RAW text of any length read into a list of vertices, nothing committed
+// anywhere. `vertices` holds vertex k of the text as element k - 1,
 // followed by (0, 0, 0) corners up to a whole last triangle, so it always
 // holds 3 x triangleCount elements. World coordinates as written in the file.
 struct RawVerticesRead {
@@ -170,12 +146,12 @@ struct RawPieceLayout {
   std::size_t pieceBytes = std::size_t{256} << 10;
 };
 
-// Reads vertex triples until the end of the text by the same rules as
-// readRawMesh, with `vertexLimit` in place of maxFileVertices: TooManyVertices
-// as soon as a vertex after the vertexLimit-th has been read (the caller words
-// that message: rawReadFailureMessage names the 4998 limit). On any failure the
-// other fields but askedPastEnd are meaningless. Every reading and layout gives
-// the same result.
+// Reads vertex triples until the end of the text. The first vertex is read
+// with no end test before it, so an empty text fails with PastEnd, as does a
+// triple cut short by the end. Stops with TooManyVertices as soon as a vertex
+// after the vertexLimit-th has been read (the caller words that message, with
+// the limit and the file's name). On any failure the other fields but
+// askedPastEnd are meaningless. Every reading and layout gives the same result.
 [[nodiscard]] RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
                                               RawTextReading reading = RawTextReading::Pieces,
                                               const RawPieceLayout& layout = {});
@@ -185,14 +161,11 @@ struct RawPieceLayout {
 // after the ninth.
 std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c);
 
-// Appends the lines of the triangles `corners` holds, three corners a
-// triangle in order (world coordinates); corners.size() is a multiple of 3.
-// Any number of triangles: a large mesh can be written in blocks.
-void appendRawTriangles(std::string& text, std::span<const Point3> corners);
+// Writes the RAW text of `mesh` (world coordinates): the line of each
+// triangle in order, handed to `write` in pieces of some thousands of lines,
+// so that a mesh of any size is written with a small buffer. Nothing is
+// written for a mesh of no triangles.
+void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_view)>& write);
 
-// The lines of the triangles `corners` holds, as appendRawTriangles writes them.
-std::string rawTrianglesText(std::span<const Point3> corners);
-
-// The whole RAW text of triangles 1 .. triangleCount of `mesh` (elements 1 ..
-// 3 x triangleCount); empty for 0 triangles. triangleCount in 0 .. maxTriangles.
-std::string rawFileText(const Mesh& mesh, int triangleCount);
+// The whole text writeRawMesh writes, in one string.
+std::string rawMeshText(const FullMesh& mesh);

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "geometry/vertex_pieces.h"
-#include "meshio/huge_pages.h"
-#include "screen/number_text.h"
+#include "system/huge_pages.h"
+#include "text/number_text.h"
 
 namespace {
 

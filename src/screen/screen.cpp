@@ -13,7 +13,7 @@
 #include "screen/font/font_data.h"
 #include "screen/key_codes.h"
 #include "screen/line_clipping.h"
-#include "screen/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

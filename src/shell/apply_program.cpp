@@ -23,7 +23,7 @@
 #include "shell/lattice_commands.h"
 #include "shell/modeller_state.h"
 #include "shell/program_options.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 
 #ifdef FFD_PARALLEL
 #include <tbb/blocked_range.h>

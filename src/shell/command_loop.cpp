@@ -10,7 +10,7 @@
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "shell/redraw.h"
 #include "shell/zoom_commands.h"
 #include "view/view.h"

@@ -7,7 +7,7 @@
 #include "meshio/model_names.h"
 #include "meshio/text_file.h"
 #include "screen/screen.h"
-#include "shell/full_mesh_state.h"
+#include "shell/mesh_record.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
@@ -22,7 +22,7 @@ bool sameFit(const ModelFit& a, const ModelFit& b) {
 }
 
 bool isModelMesh(const ModellerState& state) {
-  return state.fullMesh.inUse() && !state.fullMesh.scene.meshes.empty();
+  return !state.mesh.scene.meshes.empty();
 }
 
 bool isFiniteLattice(const LatticeRecord& lattice) {
@@ -45,7 +45,7 @@ float refitted(float w, double fromScale, double fromCentre, double toScale, dou
 }  // namespace
 
 ModelFit meshFitOf(const ModellerState& state) {
-  return isModelMesh(state) ? state.fullMesh.scene.fit : ModelFit{};
+  return isModelMesh(state) ? state.mesh.scene.fit : ModelFit{};
 }
 
 std::string placeLatticeOnMesh(ModellerState& state, const LatticeRecord& lattice,
@@ -54,18 +54,17 @@ std::string placeLatticeOnMesh(ModellerState& state, const LatticeRecord& lattic
     if (!isModelMesh(state)) {
       return promptRowMessage(lastPathPart(name) + " is for a mesh from a model file");
     }
-    const ModelFit from = state.fullMesh.scene.fit;
+    const ModelFit from = state.mesh.scene.fit;
     const ModelFit& to = lattice.fit;
-    std::vector<Point3> moved = state.fullMesh.full.positions;
+    std::vector<Point3> moved = state.mesh.geometry.positions;
     for (Point3& p : moved) {
       p = {refitted(p.x, from.scale, from.centreX, to.scale, to.centreX),
            refitted(p.y, from.scale, from.centreY, to.scale, to.centreY),
            refitted(p.z, from.scale, from.centreZ, to.scale, to.centreZ)};
       if (!isFinitePoint(p)) return "Overflow";
     }
-    state.fullMesh.full.positions = std::move(moved);
-    state.fullMesh.scene.fit = to;
-    refreshProxyVertices(state);
+    state.mesh.geometry.positions = std::move(moved);
+    state.mesh.scene.fit = to;
   }
   placeLattice(lattice, state.grid, state.meshCentre);
   return "";

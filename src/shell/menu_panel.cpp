@@ -70,5 +70,5 @@ void writeInfoLines(const ModellerState& state, Screen& screen) {
   screen.printItem("<", false);
   screen.printItem(state.meshFileName, false);
   screen.printItem(">", true);
-  writeTriangleCountLine(state.triangleCount, screen);
+  writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
 }

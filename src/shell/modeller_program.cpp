@@ -5,7 +5,7 @@
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
 #include "shell/program_options.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "view/view.h"
 
 RunEnd runModeller(ModellerState& state, Screen& screen, const std::string& startFile) {

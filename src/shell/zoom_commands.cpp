@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/number_text.h"
+#include "text/number_text.h"
 #include "screen/screen.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "support/point_checks.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"

@@ -9,7 +9,7 @@
 #include "mesh_state_checks.h"
 #include "meshio/raw_format.h"
 #include "session_support.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 
 namespace {
 
@@ -30,13 +30,13 @@ struct FailedLoadCase {
 
 std::vector<FailedLoadCase> failedLoadCases() {
   std::string tooMany;
-  for (int k = 0; k <= maxFileVertices; ++k) tooMany += "1 2 3\r\n";
+  for (int k = 0; k <= 4998; ++k) tooMany += "1 2 3\r\n";
   return {
       {"missing file", "", "", "File not found"},
       {"empty file", "empty.raw", "", "Input past end of file"},
       {"triple cut short", "short.raw", "1 2 3\r\n4 5\r\n", "Input past end of file"},
       {"number beyond the float range", "huge.raw", "1e39 0 0\r\n", "Overflow"},
-      // A file beyond the array is kept whole (full_mesh_state.h); one cut short fails alike.
+      // A file of more than 4998 vertices is read whole too; one cut short fails alike.
       {"more vertices than the array holds, cut short", "many.raw", tooMany + "4 5\r\n",
        "Input past end of file"},
   };
@@ -83,9 +83,9 @@ TEST(LoadCommand, EmptyAnswerKeepsTheMeshButRebuildsTheGrid) {
   EXPECT_EQ(rebuilt.state.grid.nodes, scaledOnly.state.grid.nodes);
   EXPECT_EQ(rebuilt.state.grid.gridScale, (Point3{1.5F, 1.5F, 1.5F}));
   EXPECT_EQ(rebuilt.state.selectedPatch, 3);
-  EXPECT_EQ(rebuilt.state.triangleCount, 2);
+  EXPECT_EQ(drawnTriangleCount(rebuilt.state.mesh), 2);
   EXPECT_EQ(rebuilt.state.meshFileName, "tri.raw");
-  EXPECT_TRUE(rebuilt.state.mesh == scaledOnly.state.mesh);
+  EXPECT_TRUE(rebuilt.state.mesh.geometry.positions == scaledOnly.state.mesh.geometry.positions);
 }
 
 }  // namespace

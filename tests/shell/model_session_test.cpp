@@ -48,11 +48,10 @@ TEST(ModelSession, ModelLoadsFittedDeformsSavesAndLoadsBack) {
   copyFixture(folder, "pyramid.stl");
   const Session loaded(load("pyramid.stl"));
   EXPECT_EQ(loaded.state.meshFileName, "pyramid.stl");
-  EXPECT_EQ(loaded.state.triangleCount, 6);
+  EXPECT_EQ(drawnTriangleCount(loaded.state.mesh), 6);
   EXPECT_EQ(loaded.state.meshCentre, (Point3{0.0F, 0.0F, 0.0F}));
   float widest = 0.0F;
-  for (int k = 1; k <= 18; ++k) {
-    const Point3& p = loaded.state.mesh[static_cast<std::size_t>(k)];
+  for (const Point3& p : loaded.state.mesh.geometry.positions) {
     widest = std::max({widest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   }
   EXPECT_EQ(widest, 1.0F);
@@ -60,7 +59,7 @@ TEST(ModelSession, ModelLoadsFittedDeformsSavesAndLoadsBack) {
   const Session edited(load("pyramid.stl") + selectNode(3, 3, 3) + translate('Y', "0.5") +
                        deform() + save("edited.glb") + load("edited.glb"));
   EXPECT_EQ(edited.state.meshFileName, "edited.glb");
-  EXPECT_EQ(edited.state.triangleCount, 6);
+  EXPECT_EQ(drawnTriangleCount(edited.state.mesh), 6);
   EXPECT_TRUE(folder.exists("edited.glb"));
   const Session again(load("edited.glb") + save("edited.raw"));
   EXPECT_TRUE(folder.exists("edited.raw"));
@@ -76,7 +75,7 @@ TEST(ModelSession, EnterAtTheSavePromptWritesTheLoadedModelInItsOwnFormat) {
   EXPECT_TRUE(folder.read("pyramid.dae").starts_with("<?xml"));  // COLLADA, not RAW text
   const Session again(load("pyramid.dae"));
   EXPECT_EQ(again.state.meshFileName, "pyramid.dae");
-  EXPECT_EQ(again.state.triangleCount, 6);
+  EXPECT_EQ(drawnTriangleCount(again.state.mesh), 6);
   EXPECT_EQ(folder.listing(), "pyramid.dae\npyramid.stl\n");
 }
 
@@ -138,7 +137,7 @@ TEST_P(ModelLoadFailure, ShowsItsMessageChangesNothingAndTheSessionGoesOn) {
   EXPECT_EQ(failed.text(28, 1, static_cast<int>(std::string(c.message).size())), c.message);
   const Session goesOn(load("one.raw") + load(c.file) + load("two.raw"));
   EXPECT_EQ(goesOn.state.meshFileName, "two.raw");
-  EXPECT_EQ(goesOn.state.triangleCount, 2);
+  EXPECT_EQ(drawnTriangleCount(goesOn.state.mesh), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelLoadFailure, testing::ValuesIn(failedLoads), LabelName());

@@ -1,9 +1,9 @@
 // What must hold of the modeller's state and screen at every moment the
 // program waits for a key, whatever was typed or loaded before: selections and
-// styles in range, a known edit mode, a live mesh inside the array with finite
-// coordinates, finite grid and window, and a screen inside its bounds; with a
-// full mesh in use, finite full-mesh vertices and a proxy in the array whose
-// every vertex is its full-mesh vertex bit for bit. Shared
+// styles in range, a known edit mode, a mesh whose triangles name its
+// vertices, finite coordinates, a proxy of at most 1666 triangles (the whole
+// mesh when it has no more), finite grid and window, and a screen inside its
+// bounds. Shared
 // by the random-session property test and the session fuzz target; no test
 // framework here, a broken invariant is returned as a sentence.
 #pragma once
@@ -43,7 +43,6 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
   if (!inSelectionRange(state.selectedCol)) return "selectedCol outside 0..3";
   if (!inSelectionRange(state.selectedRow)) return "selectedRow outside 0..3";
   if (!inSelectionRange(state.gridStyle)) return "gridStyle outside 0..3";
-  if (state.triangleCount < 0 || state.triangleCount > 1666) return "triangleCount outside 0..1666";
   switch (state.editMode) {
     case EditMode::None:
     case EditMode::Node:
@@ -55,33 +54,29 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
   }
   if (state.viewCount != 2 || state.currentView != 0) return "view records changed";
   if (state.meshFileName.empty()) return "meshFileName is empty";
-  for (int k = 1; k <= 3 * state.triangleCount; ++k) {
-    if (!isFinitePoint(state.mesh[static_cast<std::size_t>(k)])) {
-      return "live vertex " + std::to_string(k) + " is not finite";
+  if (!isFinitePoint(state.meshCentre)) return "meshCentre is not finite";
+  const MeshRecord& mesh = state.mesh;
+  const std::vector<Point3>& positions = mesh.geometry.positions;
+  if (mesh.geometry.triangles.size() % 3 != 0) return "the triangles are not index triples";
+  for (std::size_t n = 0; n < mesh.geometry.triangles.size(); ++n) {
+    if (mesh.geometry.triangles[n] >= positions.size()) return "a triangle names no vertex";
+  }
+  for (std::size_t n = 0; n < positions.size(); ++n) {
+    if (!isFinitePoint(positions[n])) return "vertex " + std::to_string(n) + " is not finite";
+  }
+  if (mesh.proxy.corners.size() % 3 != 0 || mesh.proxy.triangleCount() > 1666) {
+    return "the proxy is not at most 1666 triangles";
+  }
+  if (mesh.geometry.triangles.size() <= 3 * 1666 && mesh.proxy.corners != mesh.geometry.triangles) {
+    return "a mesh of at most 1666 triangles is not drawn whole";
+  }
+  for (std::size_t k = 0; k < mesh.proxy.corners.size(); ++k) {
+    if (mesh.proxy.corners[k] >= positions.size()) {
+      return "proxy corner " + std::to_string(k) + " names no vertex";
     }
   }
-  if (!isFinitePoint(state.meshCentre)) return "meshCentre is not finite";
-  if (const FullMeshState& held = state.fullMesh; held.inUse()) {
-    const std::vector<Point3>& positions = held.full.positions;
-    if (held.full.triangles.size() % 3 != 0) return "full-mesh triangles are not index triples";
-    for (std::size_t n = 0; n < held.full.triangles.size(); ++n) {
-      if (held.full.triangles[n] >= positions.size()) return "a full-mesh triangle names no vertex";
-    }
-    for (std::size_t n = 0; n < positions.size(); ++n) {
-      if (!isFinitePoint(positions[n]))
-        return "full-mesh vertex " + std::to_string(n) + " is not finite";
-    }
-    if (held.proxy.corners.size() != 3 * static_cast<std::size_t>(state.triangleCount)) {
-      return "the proxy's corners are not the live vertices";
-    }
-    for (std::size_t k = 0; k < held.proxy.corners.size(); ++k) {
-      const std::uint32_t corner = held.proxy.corners[k];
-      if (corner >= positions.size())
-        return "proxy corner " + std::to_string(k) + " names no vertex";
-      if (std::memcmp(&state.mesh[k + 1], &positions[corner], sizeof(Point3)) != 0) {
-        return "proxy vertex " + std::to_string(k) + " differs from its full-mesh vertex";
-      }
-    }
+  if (mesh.counting == MeshCounting::EachElement && positions.size() > 4998) {
+    return "a mesh of more than 4998 vertices counts element by element";
   }
   for (int patch = 0; patch <= 3; ++patch) {
     for (int row = 0; row <= 3; ++row) {

@@ -5,7 +5,8 @@
 // program; the unsaved-work warning; and checks that a palette or key fault
 // is caught by the comparison.
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -324,6 +325,32 @@ describe('files', () => {
     await session.type('3\n');
     await session.check('the drop during the prompt changed nothing but the folder', promptRowsTop);
     await session.close();
+  });
+
+  test('a lattice saved on the page downloads as natively, and an uploaded one deforms alike', async () => {
+    const bend = 'lball.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\nP1\nRY\n20\nsbend.ffdl\n\n';
+    const session = await Session.open([ballMesh, smallMesh]);
+    await session.type(bend);
+    await session.expectDownloadAsSaved('bend.ffdl', 1000);
+    await session.type(`l${basename(smallMesh)}\nlbend.ffdl\nFsfive-bent.raw\n`);
+    await session.check('the saved lattice loaded onto another mesh and applied');
+    await session.expectDownloadAsSaved('five-bent.raw', 100);
+    await session.close();
+
+    // A lattice made natively, uploaded through the file input.
+    const native = replay(bend, [ballMesh]);
+    const folder = mkdtempSync(join(tmpdir(), 'ffd-web-lattice-'));
+    const lattice = join(folder, 'bend.ffdl');
+    try {
+      copyFileSync(join(native.folder, 'bend.ffdl'), lattice);
+      const uploaded = await Session.open([smallMesh, lattice]);
+      await uploaded.type(`l${basename(smallMesh)}\nlbend.ffdl\nF`);
+      await uploaded.check('an uploaded lattice applied');
+      await uploaded.close();
+    } finally {
+      native.cleanUp();
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   test('a missing file gives the same message as natively', async () => {

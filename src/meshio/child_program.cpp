@@ -1,4 +1,4 @@
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 
 #include <fcntl.h>
 #include <signal.h>

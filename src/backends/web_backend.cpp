@@ -3,7 +3,7 @@
 // program is suspended in a wait the page only queues keys and files, and the
 // files are written into the working folder here, when the program is idle
 // at a key wait, so no file changes under a command that is reading it.
-#include "screen/web_backend.h"
+#include "backends/web_backend.h"
 
 #include <emscripten.h>
 #include <sys/stat.h>

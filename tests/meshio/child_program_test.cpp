@@ -1,7 +1,7 @@
 // The children's command line: what the parent builds reads back as the same
 // options, for an import and an export; malformed command lines are refused.
 // A child ends when the modeller that started it is killed.
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "meshio/child_process.h"
+#include "system/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The load and save commands on an in-memory screen: prompts, the Info line,
 // the progress counter, what a load commits, what a save writes, and that
 // every failure leaves the state (and, for a save, the file on disk) unchanged.
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "mesh_state_checks.h"
 #include "meshio/meshio_test_support.h"
@@ -65,10 +66,10 @@ TEST(LoadRawFile, ReadsTheMeshAndWritesTheTriangleCount) {
   EXPECT_EQ(loadRawFile(state, terminal.screen), "");
   EXPECT_EQ(rowText(terminal.screen, 28, 1, 27), "RAW Data FileName? tri.raw ");
   EXPECT_EQ(rowText(terminal.screen, 28, 62, 13), "< 1 > poly's ");
-  EXPECT_EQ(state.triangleCount, 1);
-  EXPECT_EQ(state.mesh[1], (Point3{0, 0, 0}));
-  EXPECT_EQ(state.mesh[2], (Point3{1, 0, 0}));
-  EXPECT_EQ(state.mesh[3], (Point3{0, 1, 0}));
+  EXPECT_EQ(drawnTriangleCount(state.mesh), 1);
+  EXPECT_EQ(state.mesh.geometry.positions[0], (Point3{0, 0, 0}));
+  EXPECT_EQ(state.mesh.geometry.positions[1], (Point3{1, 0, 0}));
+  EXPECT_EQ(state.mesh.geometry.positions[2], (Point3{0, 1, 0}));
   EXPECT_EQ(state.meshCentre, (Point3{0.5F, 0.5F, 0}));
   EXPECT_EQ(state.meshFileName, "tri.raw");
   EXPECT_EQ(state.grid.gridScale, (Point3{1, 1, 1}));
@@ -77,7 +78,7 @@ TEST(LoadRawFile, ReadsTheMeshAndWritesTheTriangleCount) {
   writeBytes("dozen.raw", vertexLines(35));
   Terminal second("dozen.raw");
   EXPECT_EQ(loadRawFile(state, second.screen), "");
-  EXPECT_EQ(state.triangleCount, 12);
+  EXPECT_EQ(drawnTriangleCount(state.mesh), 12);
   EXPECT_EQ(rowText(second.screen, 28, 62, 13), "< 12 > poly's");
   EXPECT_EQ(state.meshCentre, (Point3{18, -18, 1}));
 }
@@ -85,8 +86,7 @@ TEST(LoadRawFile, ReadsTheMeshAndWritesTheTriangleCount) {
 TEST(LoadRawFile, EmptyAnswerChangesNothing) {
   ScratchFolder folder;
   ModellerState state = freshState();
-  state.mesh[1] = {1, 2, 3};
-  state.triangleCount = 1;
+  setRawSoup(state, {{1, 2, 3}, {0, 0, 0}, {0, 0, 0}});
   state.meshCentre = {4, 5, 6};
   state.grid.gridScale = {2, 2, 2};
   const ModellerState before = state;
@@ -102,12 +102,11 @@ TEST(LoadRawFile, IncompleteLastTriangleGetsZeroCorners) {
   ModellerState state = freshState();
   ASSERT_EQ(load(state, "nine.raw"), "");
   ASSERT_EQ(load(state, "four.raw"), "");
-  EXPECT_EQ(state.triangleCount, 2);
-  EXPECT_EQ(state.mesh[4], (Point3{6, 6, 6}));
-  EXPECT_EQ(state.mesh[5], (Point3{0, 0, 0}));
-  EXPECT_EQ(state.mesh[6], (Point3{0, 0, 0}));
-  // Elements past the live vertices keep what they held.
-  EXPECT_EQ(state.mesh[7], (Point3{7, -7, 1}));
+  EXPECT_EQ(drawnTriangleCount(state.mesh), 2);
+  EXPECT_EQ(state.mesh.geometry.positions[3], (Point3{6, 6, 6}));
+  EXPECT_EQ(state.mesh.geometry.positions[4], (Point3{0, 0, 0}));
+  EXPECT_EQ(state.mesh.geometry.positions[5], (Point3{0, 0, 0}));
+  EXPECT_EQ(state.mesh.geometry.positions.size(), 6U);
   EXPECT_EQ(state.meshCentre, (Point3{7.5F, 7.5F, 7.5F}));
 }
 
@@ -118,7 +117,7 @@ TEST(LoadRawFile, FailedLoadChangesNothing) {
   writeBytes("empty.raw", "");
   writeBytes("blankend.raw", "1 2 3\r\n\r\n");
   writeBytes("huge.raw", "1e39 0 0\r\n");
-  writeBytes("many.raw", vertexLines(maxFileVertices + 1));
+  writeBytes("many.raw", vertexLines(4998 + 1));
   std::filesystem::create_directory("sub");
   const struct {
     std::string name;
@@ -133,10 +132,10 @@ TEST(LoadRawFile, FailedLoadChangesNothing) {
       {"huge.raw", "Overflow"},
       {"many.raw", "many.raw is too big: more than 4998 vertices"},
   };
-  // The bound of a full mesh brought down to the array's size, so that one
-  // vertex too many is refused as a file beyond the bound is.
+  // The bound of a mesh brought down to 4998, so that one vertex too many is
+  // refused as a file beyond the bound is.
   ImportLimits limits = meshLoadLimits();
-  limits.maxVertices = maxFileVertices;
+  limits.maxVertices = 4998;
   SystemFileCalls files;
   ModellerState state = freshState();
   ASSERT_EQ(load(state, "good.raw"), "");
@@ -188,11 +187,7 @@ TEST(LoadRawFile, ReadErrorCountsOnlyWhereTheReadingGoesAsFarAsIt) {
 TEST(SaveRawFile, EmptyAnswerSavesUnderTheCurrentName) {
   ScratchFolder folder;
   ModellerState state = freshState();
-  state.mesh[1] = {0, 0, 0};
-  state.mesh[2] = {1, 0, 0};
-  state.mesh[3] = {0, 1, 0.5F};
-  state.mesh[4] = {-2, 3, -4};
-  state.triangleCount = 2;
+  setRawSoup(state, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5F}, {-2, 3, -4}, {0, 0, 0}, {0, 0, 0}});
   const ModellerState before = state;
   Terminal terminal("");
   EXPECT_EQ(saveRawFile(state, terminal.screen), "");
@@ -219,21 +214,23 @@ TEST(SaveRawFile, RoundTripKeepsTheCountAndThePrintForms) {
   ScratchFolder folder;
   std::mt19937 random(99);
   std::uniform_real_distribution<float> coordinate(-50.0F, 50.0F);
-  for (const int vertices : {3, 4, 5, 300, maxFileVertices}) {
+  for (const int vertices : {3, 4, 5, 300, 4998}) {
     SCOPED_TRACE(vertices);
     ModellerState saved = freshState();
-    for (int k = 1; k <= vertices; ++k) {
-      saved.mesh[static_cast<std::size_t>(k)] = {coordinate(random), coordinate(random),
-                                                 coordinate(random)};
+    std::vector<Point3> corners(static_cast<std::size_t>(vertices + 2) / 3 * 3);
+    for (int k = 0; k < vertices; ++k) {
+      corners[static_cast<std::size_t>(k)] = {coordinate(random), coordinate(random),
+                                              coordinate(random)};
     }
-    saved.triangleCount = static_cast<std::int16_t>((vertices + 2) / 3);
+    setRawSoup(saved, corners);
     ASSERT_EQ(save(saved, "round.raw"), "");
     ModellerState loaded = freshState();
     ASSERT_EQ(load(loaded, "round.raw"), "");
-    EXPECT_EQ(loaded.triangleCount, saved.triangleCount);
-    for (int k = 1; k <= 3 * saved.triangleCount; ++k) {
-      const Point3& s = saved.mesh[static_cast<std::size_t>(k)];
-      const Point3& l = loaded.mesh[static_cast<std::size_t>(k)];
+    EXPECT_EQ(drawnTriangleCount(loaded.mesh), drawnTriangleCount(saved.mesh));
+    ASSERT_EQ(loaded.mesh.geometry.positions.size(), corners.size());
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+      const Point3& s = corners[k];
+      const Point3& l = loaded.mesh.geometry.positions[k];
       ASSERT_EQ(l.x, printedValue(s.x)) << k;
       ASSERT_EQ(l.y, printedValue(s.y)) << k;
       ASSERT_EQ(l.z, printedValue(s.z)) << k;
@@ -243,10 +240,11 @@ TEST(SaveRawFile, RoundTripKeepsTheCountAndThePrintForms) {
 
 ModellerState stateWithTriangles(int triangles) {
   ModellerState state = freshState();
-  for (int k = 1; k <= 3 * triangles; ++k) {
-    state.mesh[static_cast<std::size_t>(k)] = {static_cast<float>(k) / 3.0F, -1.5F, 1e-9F};
+  std::vector<Point3> corners(3 * static_cast<std::size_t>(triangles));
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    corners[k] = {static_cast<float>(k + 1) / 3.0F, -1.5F, 1e-9F};
   }
-  state.triangleCount = static_cast<std::int16_t>(triangles);
+  setRawSoup(state, corners);
   return state;
 }
 
@@ -254,7 +252,7 @@ TEST(SaveRawFile, FailedSaveLeavesTheFileAsItWas) {
   ScratchFolder folder;
   writeBytes("mesh.raw", "old mesh");
   std::filesystem::create_directory("sub");
-  ModellerState state = stateWithTriangles(maxTriangles);
+  ModellerState state = stateWithTriangles(1666);
   state.meshFileName = "mesh.raw";
 
   EXPECT_EQ(save(state, "sub"), "Path/File access error");
@@ -272,7 +270,7 @@ TEST(SaveRawFile, FailedSaveLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(folder.listing(), "mesh.raw\nsub\n");
   EXPECT_TRUE(std::filesystem::is_empty("sub"));
-  EXPECT_EQ(state.triangleCount, maxTriangles);
+  EXPECT_EQ(drawnTriangleCount(state.mesh), 1666);
 }
 
 TEST(SaveRawFile, ReadOnlyFolderIsPermissionDenied) {

@@ -1,4 +1,4 @@
-#include "meshio/huge_pages.h"
+#include "system/huge_pages.h"
 
 #include <cstdint>
 

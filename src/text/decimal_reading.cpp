@@ -1,4 +1,4 @@
-#include "screen/decimal_reading.h"
+#include "text/decimal_reading.h"
 
 #include <cassert>
 #include <charconv>

@@ -1,7 +1,6 @@
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 
 #include <numeric>
-#include <vector>
 
 #include "deform/control_grid.h"
 #include "deform/lattice_file.h"
@@ -10,17 +9,14 @@
 #include "meshio/raw_format.h"
 #include "meshio/text_file.h"
 #include "screen/screen.h"
-#include "shell/full_mesh_state.h"
 #include "shell/lattice_commands.h"
 #include "shell/menu_panel.h"
+#include "shell/mesh_record.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
 
 namespace {
-
-// A full mesh is written to a RAW file this many triangles at a time.
-constexpr std::size_t saveBlockTriangles = 4096;
 
 // What follows every load, whether or not a file was read.
 void finishLoad(ModellerState& state, Screen& screen, const MeshLoad& load) {
@@ -39,9 +35,9 @@ MeshLoad loadModel(ModellerState& state, Screen& screen, const std::string& name
   if (!imported.failure.empty()) return {imported.failure, ""};
   const Point3 centre = boundingBoxCentre(imported.mesh.positions);
   state.meshFileName = name;
-  std::string note =
-      adoptFullMesh(state, std::move(imported.mesh), std::move(imported.scene), centre);
-  writeTriangleCountLine(state.triangleCount, screen);
+  std::string note = adoptMesh(state, std::move(imported.mesh), std::move(imported.scene), centre,
+                               MeshCounting::Once);
+  writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
   return {"", std::move(note)};
 }
 
@@ -64,47 +60,19 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
     return {std::string(rawReadFailureMessage(read.failure)), ""};
   }
 
-  if (read.vertexCount > static_cast<std::size_t>(maxFileVertices)) {
-    // Beyond the array: the soup in file order is the full mesh.
-    FullMesh full;
-    full.positions = std::move(read.vertices);
-    full.triangles.resize(full.positions.size());
-    std::iota(full.triangles.begin(), full.triangles.end(), 0U);
-    state.meshFileName = name;
-    std::string note = adoptFullMesh(state, std::move(full), ModelScene{}, read.centre);
-    writeTriangleCountLine(state.triangleCount, screen);
-    return {"", std::move(note)};
-  }
-
-  // Into the array. The corners after the last vertex up to the end of the
-  // last triangle are zero.
-  dropFullMesh(state);
-  for (std::size_t k = 0; k < read.vertices.size(); ++k) state.mesh[k + 1] = read.vertices[k];
-  state.triangleCount = static_cast<std::int16_t>(read.triangleCount);
+  // The soup in file order; the corners after the last vertex up to the end
+  // of the last triangle are zero.
+  FullMesh soup;
+  soup.positions = std::move(read.vertices);
+  soup.triangles.resize(soup.positions.size());
+  std::iota(soup.triangles.begin(), soup.triangles.end(), 0U);
+  const MeshCounting counting = read.vertexCount <= eachElementCountedVertices
+                                    ? MeshCounting::EachElement
+                                    : MeshCounting::Once;
   state.meshFileName = name;
-  writeTriangleCountLine(state.triangleCount, screen);
-  state.meshCentre = read.centre;
-  state.grid.gridScale = {1.0F, 1.0F, 1.0F};
-  state.grid.frozenGridScale = {1.0F, 1.0F, 1.0F};
-  return {};
-}
-
-// The RAW text of the full mesh, triangle by triangle, in blocks.
-void writeFullMesh(const FullMesh& full, TextFileWriter& file) {
-  const std::size_t triangles = full.triangles.size() / 3;
-  std::vector<Point3> corners;
-  corners.reserve(3 * saveBlockTriangles);
-  std::string text;
-  for (std::size_t first = 0; first < triangles; first += saveBlockTriangles) {
-    const std::size_t end = std::min(triangles, first + saveBlockTriangles);
-    corners.clear();
-    for (std::size_t n = 3 * first; n < 3 * end; ++n) {
-      corners.push_back(full.positions[full.triangles[n]]);
-    }
-    text.clear();
-    appendRawTriangles(text, corners);
-    file.writeItem(text, false);
-  }
+  std::string note = adoptMesh(state, std::move(soup), ModelScene{}, read.centre, counting);
+  writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
+  return {"", std::move(note)};
 }
 
 }  // namespace
@@ -132,7 +100,7 @@ void saveCommand(ModellerState& state, Screen& screen) {
 
 ImportLimits meshLoadLimits() {
   ImportLimits limits;
-  limits.maxVertices = maxFullMeshVertices;
+  limits.maxVertices = maxMeshVertices;
   return limits;
 }
 
@@ -165,24 +133,23 @@ std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) 
 }
 
 std::string saveMeshFile(ModellerState& state, Screen& screen, FileCalls& files) {
-  const FullMeshState& held = state.fullMesh;
+  const MeshRecord& mesh = state.mesh;
   if (isModelSaveName(state.meshFileName)) {
-    if (held.inUse()) return saveModel(state.meshFileName, held.full, held.scene, files);
-    return saveModel(state.meshFileName, arraySoup(state), ModelScene{}, files);
+    return saveModel(state.meshFileName, mesh.geometry, mesh.scene, files);
   }
 
   // The file is replaced only when every byte is written.
   TextFileWriter file(files);
   if (std::string opened = file.openTextFile(state.meshFileName); !opened.empty()) return opened;
-  if (held.inUse()) {
-    writeFullMesh(held.full, file);
-    showCount(screen, held.full.triangles.size() - 2);  // 3t - 2 of the last triangle
-    return file.closeTextFile();
+  writeRawMesh(mesh.geometry, [&file](std::string_view text) { file.writeItem(text, false); });
+  const std::size_t triangles = mesh.geometry.triangles.size() / 3;
+  if (mesh.counting == MeshCounting::EachElement) {
+    for (std::size_t t = 1; t <= triangles; ++t) {
+      showProgress(screen, static_cast<std::int16_t>(3 * t - 2));
+    }
+  } else {
+    showCount(screen, 3 * triangles - 2);  // 3t - 2 of the last triangle
   }
-  for (int t = 1; t <= state.triangleCount; ++t) {
-    showProgress(screen, static_cast<std::int16_t>(3 * t - 2));
-  }
-  file.writeItem(rawFileText(state.mesh, state.triangleCount), false);
   return file.closeTextFile();
 }
 

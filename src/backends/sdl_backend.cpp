@@ -1,4 +1,4 @@
-#include "screen/sdl_backend.h"
+#include "backends/sdl_backend.h"
 
 #include <SDL.h>
 #include <fcntl.h>

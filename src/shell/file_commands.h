@@ -1,11 +1,10 @@
 // The load and save commands: their prompts, Info text and progress counter
 // around the RAW format and the model formats. A name the model import knows
-// (by its extension) is imported, fitted into the world box and kept whole
-// beside the array; every other name is a RAW file, read into the array as
-// always when it holds at most 4998 vertices and kept whole beside it (with
-// its proxy in the array, full_mesh_state.h) when it holds more. A failure
-// never ends the program: the command shows its message on the prompt line
-// after its redraw.
+// (by its extension) is imported and fitted into the world box; every other
+// name is a RAW file. Either becomes the state's one mesh record
+// (mesh_record.h), drawn through its proxy when it is big. A failure never
+// ends the program: the command shows its message on the prompt line after
+// its redraw.
 #pragma once
 
 #include <string>
@@ -35,12 +34,13 @@ struct MeshLoad {
   std::string note;     // "Showing P of T triangles" when only a proxy is drawn, else ""
 };
 
-// The bounds of a load: `maxVertices` (maxFullMeshVertices) bounds a RAW
+// The bounds of a load: `maxVertices` (maxMeshVertices) bounds a RAW
 // file's vertices too.
 ImportLimits meshLoadLimits();
 
 // Loads `name` (no prompt). A failed load changes nothing. On success the
-// mesh (or the full mesh and its proxy), triangleCount, meshFileName and
+// mesh record (its counting EachElement for a RAW file of at most
+// eachElementCountedVertices vertices, else Once), meshFileName and
 // meshCentre are the file's, both grid scales (1, 1, 1), and the triangle
 // count line is written. A file beyond limits.maxVertices fails with "NAME is
 // too big: more than N vertices".
@@ -54,11 +54,10 @@ ImportLimits meshLoadLimits();
 // "Save As [name]" and an empty prompt; an empty answer saves under
 // meshFileName, any other answer becomes meshFileName. A name ending in obj,
 // stl, ply, glb or gltf is written in that format (model_save.h), every other
-// name as RAW. The full mesh is written when one is in use. The progress
-// counter shows 3t - 2 for each triangle t of the array, or once 3t - 2 of the
-// last triangle of a full mesh. A failed save leaves the file on disk as it
-// was. A name ending in .ffdl saves the lattice (lattice_commands.h).
-// Returns the failure message or "".
+// name as RAW. The progress counter shows 3t - 2 for each triangle t, or
+// once 3t - 2 of the last triangle, as the mesh's counting says. A failed
+// save leaves the file on disk as it was. A name ending in .ffdl saves the
+// lattice (lattice_commands.h). Returns the failure message or "".
 [[nodiscard]] std::string saveRawFile(ModellerState& state, Screen& screen);
 
 // The save of saveRawFile after its prompt: the mesh to meshFileName, with

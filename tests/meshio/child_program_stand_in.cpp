@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "meshio/model_transfer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Decimal reading: the strtod reading, which the WebAssembly build uses, gives
 // the same double, bit for bit, as the from_chars reading of the native build,
 // at the ends of the double range, at halfway cases and on seeded random texts.
-#include "screen/decimal_reading.h"
+#include "text/decimal_reading.h"
 
 #include <gtest/gtest.h>
 

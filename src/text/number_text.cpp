@@ -1,4 +1,4 @@
-#include "screen/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "screen/decimal_reading.h"
+#include "text/decimal_reading.h"
 
 namespace {
 

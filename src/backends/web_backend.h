@@ -1,3 +1,7 @@
+// Supports: dropped files (onto the page), the bell (the page's tone and
+// beep counter), an in-memory working folder the page fills and downloads
+// from. Does not support: a close button (a tab closes without asking the
+// program), full screen (the page's own layout), the machine's file system.
 // The web page backend: the 640 x 480 frame drawn on the page's canvas, keys
 // queued by the page, a wait for a key that suspends the program (Asyncify)
 // and returns to the browser until the page has a key, the bell as the page's

@@ -1,6 +1,6 @@
 // The huge-page advice is only a hint: a list advised, whatever its size and
 // alignment, keeps every element and can still be written everywhere.
-#include "meshio/huge_pages.h"
+#include "system/huge_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // significant digits rounded on the exact binary value, positional or exponent
 // form), the reading of texts as numbers, and the float and integer
 // conversions with their overflow cases.
-#include "screen/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
