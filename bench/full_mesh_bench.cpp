@@ -15,6 +15,7 @@
 #include <string>
 
 #include "deform/control_grid.h"
+#include "geometry/position_join.h"
 #include "meshio/model_import.h"
 #include "meshio/model_save.h"
 #include "meshio/raw_format.h"
@@ -22,8 +23,8 @@
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
-#include "shell/modeller_state.h"
 #include "shell/file_commands.h"
+#include "shell/modeller_state.h"
 #include "shell/session_keys.h"
 #include "support/generated_mesh.h"
 
@@ -135,9 +136,14 @@ void loadStageModelImport(benchmark::State& state) {
 }
 BENCHMARK(loadStageModelImport)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// F on the full mesh loaded from the GLB, grid scaled to the box and one node moved.
-void deformFullMesh(benchmark::State& state) {
-  const std::string path = meshFile(state.range(0), ".glb");
+// F on the full mesh loaded from a file, grid scaled to the box and one node
+// moved: from the GLB, from the RAW file (each distinct position kept once),
+// and from the RAW file kept as its soup of corners (as every RAW file was
+// before its positions were joined: the same work as 3M distinct vertices).
+enum class Loaded { Glb, Raw, RawSoup };
+
+void deformLoadedMesh(benchmark::State& state, Loaded from) {
+  const std::string path = meshFile(state.range(0), from == Loaded::Glb ? ".glb" : ".raw");
   auto modeller = std::make_unique<ModellerState>(createModellerState());
   MemoryBackend backend({});
   Screen screen(backend);
@@ -147,6 +153,17 @@ void deformFullMesh(benchmark::State& state) {
       !loadMeshFile(*modeller, screen, path, files, meshLoadLimits()).failure.empty()) {
     state.SkipWithError("the mesh could not be loaded");
     return;
+  }
+  if (from == Loaded::RawSoup) {
+    // The soup as it was kept, drawn through the proxy of the joined mesh's
+    // positions (the same picture).
+    MeshRecord& mesh = modeller->mesh;
+    std::vector<std::uint32_t> cornerOf(mesh.geometry.positions.size(), 0);
+    for (std::size_t n = mesh.geometry.triangles.size(); n-- > 0;) {
+      cornerOf[mesh.geometry.triangles[n]] = static_cast<std::uint32_t>(n);
+    }
+    for (std::uint32_t& corner : mesh.proxy.corners) corner = cornerOf[corner];
+    mesh.geometry = cornerSoup(mesh.geometry);
   }
   buildGrid(modeller->grid, modeller->meshCentre);
   translateNode(modeller->grid, 1, 2, 1, 'X', 0.001F);
@@ -160,7 +177,14 @@ void deformFullMesh(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() *
                           static_cast<std::int64_t>(modeller->mesh.geometry.triangles.size() / 3));
 }
+void deformFullMesh(benchmark::State& state) { deformLoadedMesh(state, Loaded::Glb); }
 BENCHMARK(deformFullMesh)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void deformRawFile(benchmark::State& state) { deformLoadedMesh(state, Loaded::Raw); }
+BENCHMARK(deformRawFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void deformRawFileAsSoup(benchmark::State& state) { deformLoadedMesh(state, Loaded::RawSoup); }
+BENCHMARK(deformRawFileAsSoup)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A RAW soup of `vertices` vertices (world coordinates in the +-1 box) made
 // the state's mesh, drawn through a sampled proxy (the proxy's making is not
