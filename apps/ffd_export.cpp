@@ -28,7 +28,8 @@ std::string exportRequest(const ImportChildOptions& options) {
 int main(int argc, char** argv) {
   return runChildProgram(
       argc, argv, true,
-      "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE\n"
+      "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent "
+      "PID] -- FILE\n"
       "Writes the modeller's model, read from standard input, to FILE's format with Assimp\n"
       "and hands the files back on standard output.\n",
       exportRequest);

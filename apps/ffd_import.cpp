@@ -9,9 +9,11 @@
 int main(int argc, char** argv) {
   return runChildProgram(
       argc, argv, false,
-      "usage: ffd-import --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE\n"
+      "usage: ffd-import --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- "
+      "FILE\n"
       "Reads FILE with Assimp and writes the modeller's transfer of it to standard output.\n",
       [](const ImportChildOptions& options) {
-        return importWithAssimp(options.path, {options.maxVertices, options.maxTriangles});
+        return importWithAssimp(options.path, {options.maxVertices, options.maxTriangles},
+                                options.memoryBytes);
       });
 }

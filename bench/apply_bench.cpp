@@ -20,6 +20,7 @@
 #include "meshio/text_file.h"
 #include "shell/apply_program.h"
 #include "support/generated_mesh.h"
+#include "support/raw_text.h"
 
 #ifdef FFD_PARALLEL
 #include <tbb/task_arena.h>

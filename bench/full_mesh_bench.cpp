@@ -27,6 +27,7 @@
 #include "shell/modeller_state.h"
 #include "shell/session_keys.h"
 #include "support/generated_mesh.h"
+#include "support/raw_text.h"
 
 namespace {
 

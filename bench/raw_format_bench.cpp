@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "meshio/raw_format.h"
-#include "text/number_text.h"
+#include "reference/number_text_reference.h"
 #include "support/raw_text.h"
+#include "text/number_text.h"
 
 namespace {
 

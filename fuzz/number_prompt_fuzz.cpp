@@ -21,10 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "reference/number_text_reference.h"
 #include "screen/key_codes.h"
 #include "screen/memory_backend.h"
-#include "text/number_text.h"
 #include "screen/screen.h"
+#include "text/number_text.h"
 
 namespace {
 

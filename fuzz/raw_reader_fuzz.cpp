@@ -14,9 +14,11 @@
 #include <string>
 
 #include "meshio/raw_format.h"
+#include "reference/raw_reader_reference.h"
 #include "support/float_bits.h"
 #include "support/raw_read_checks.h"
 #include "support/raw_text.h"
+#include "support/string_source.h"
 
 namespace {
 
@@ -74,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RawVerticesRead again = readRawVertices(whole, vertexLimit, RawTextReading::ItemByItem);
   if (!rawReadDifference(read, again).empty()) fail("the read depends on the piece size");
   StringSource straightforwardPieces(text, pieceSize);
-  const RawVerticesRead straightforward = readRawVertices(
-      straightforwardPieces, vertexLimit, RawTextReading::ItemByItemStraightforward);
+  const RawVerticesRead straightforward =
+      readRawVerticesStraightforward(straightforwardPieces, vertexLimit);
   if (!rawReadDifference(read, straightforward).empty()) {
     fail("the fast reading differs from the straightforward one");
   }

@@ -276,6 +276,16 @@ class SdlBackend final : public Backend {
     return takeOldest(droppedFiles_);
   }
 
+  // An Esc among the keys that came during the work gives it up; it and the
+  // keys before it (typed for the work given up) are dropped.
+  bool takeCancelRequest() override {
+    pumpEvents();
+    const auto escape = std::find(keys_.begin(), keys_.end(), std::string(1, keyEsc));
+    if (escape == keys_.end()) return false;
+    keys_.erase(keys_.begin(), escape + 1);
+    return true;
+  }
+
  private:
   bool createTexture() {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -2,7 +2,6 @@
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -198,8 +197,8 @@ std::unique_ptr<aiMesh> soupOf(const SceneMesh& part, const std::vector<Point3>&
 // The scene to export (model coordinates); `faceNormals` for a format whose
 // normals belong to the triangles.
 std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<Point3>& positions,
-                                     const std::vector<std::uint32_t>& triangles,
-                                     bool faceNormals, bool withTextures) {
+                                     const std::vector<std::uint32_t>& triangles, bool faceNormals,
+                                     bool withTextures) {
   const std::vector<aiVector3D> normals =
       faceNormals ? std::vector<aiVector3D>() : vertexNormals(positions, triangles);
   auto result = std::make_unique<aiScene>();

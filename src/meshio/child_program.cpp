@@ -149,7 +149,7 @@ int runChildProgram(int argc, const char* const* argv, bool write, const char* u
   try {
     bytes = work(*options);
   } catch (const std::bad_alloc&) {
-    bytes = encodeFailure("out of memory");
+    bytes = encodeFailure(outOfMemoryReason);
   } catch (const std::exception& failure) {
     bytes = encodeFailure(failure.what());
   }

@@ -62,8 +62,8 @@ bool writeTransfer(int fd, std::string_view bytes);
 
 // The whole of a child program: reads its command line (an export's when
 // `write`; otherwise `usage` on standard error and status 2), ends with its
-// parent (endWithParent), takes the transfer channel, bounds the address space, runs `work` (an allocation
-// failure or an exception becomes a Failure transfer) and writes what it
-// returns. Returns the exit status.
+// parent (endWithParent), takes the transfer channel, bounds the address space, runs `work` (an
+// allocation failure or an exception becomes a Failure transfer) and writes what it returns.
+// Returns the exit status.
 int runChildProgram(int argc, const char* const* argv, bool write, const char* usage,
                     std::string (*work)(const ImportChildOptions& options));

@@ -12,8 +12,8 @@ namespace {
 // digits, which read back to the same float); glTF 2 rather than glTF 1;
 // ASCII FBX, since Assimp 5.2's binary FBX does not load back.
 constexpr std::pair<std::string_view, std::string_view> chosenExporters[] = {
-    {"obj", "obj"},    {"stl", "stlb"},  {"ply", "plyb"},
-    {"glb", "glb2"},   {"gltf", "gltf2"}, {"fbx", "fbxa"},
+    {"obj", "obj"},  {"stl", "stlb"},   {"ply", "plyb"},
+    {"glb", "glb2"}, {"gltf", "gltf2"}, {"fbx", "fbxa"},
 };
 
 // Formats Assimp writes under an extension it reads, whose files it does
@@ -21,8 +21,8 @@ constexpr std::pair<std::string_view, std::string_view> chosenExporters[] = {
 constexpr std::string_view notReadBack[] = {"stp"};
 
 // The order the refusal lists the saved formats in; any others follow.
-constexpr std::string_view commonFirst[] = {"glb", "obj", "fbx", "dae", "stl", "ply",
-                                            "gltf", "3mf", "x3d", "3ds"};
+constexpr std::string_view commonFirst[] = {"glb", "obj",  "fbx", "dae", "stl",
+                                            "ply", "gltf", "3mf", "x3d", "3ds"};
 
 bool reads(std::string_view extension) {
   if (extension.empty() || extension == "raw") return false;
@@ -121,6 +121,19 @@ std::vector<std::string> sideFileNames(std::string_view path, std::string_view e
   if (exporter == "obj") return {stem + ".mtl"};
   if (exporter == "gltf2") return {stem + ".bin"};
   return {};
+}
+
+bool isSideFileOf(std::string_view path, std::string_view exporter, std::string_view name) {
+  const std::string_view stem = withoutExtension(path);
+  if (!name.starts_with(stem)) return false;
+  std::string_view rest = name.substr(stem.size());
+  if (exporter == "obj") return rest == ".mtl";
+  if (exporter != "gltf2" || !rest.ends_with(".bin")) return false;
+  rest.remove_suffix(4);
+  if (rest.starts_with("_buffer")) rest.remove_prefix(7);
+  if (rest.empty()) return true;
+  return rest.size() > 1 && rest.front() == '_' &&
+         rest.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::string cannotSaveAsMessage(std::string_view path, std::span<const std::string> usable) {

@@ -45,10 +45,17 @@ std::string_view assimpExporterFor(std::string_view path);
 // The extensions assimpExporterFor gives an exporter for, the common ones first.
 std::vector<std::string> savedModelExtensions();
 
-// The other files the exporter `exporter` writes beside `path`: OBJ's
-// material library (the name with .mtl for its extension) and glTF's buffer
-// (.bin); none for the other formats.
+// The other files the exporter `exporter` writes beside `path` as it names
+// them first: OBJ's material library (the name with .mtl for its extension)
+// and glTF's buffer (.bin); none for the other formats.
 std::vector<std::string> sideFileNames(std::string_view path, std::string_view exporter);
+
+// True when `name` is one of the other files the exporter `exporter` writes
+// beside `path`: OBJ's material library (the path with .mtl for its
+// extension) and glTF's buffer (.bin for the extension; when a mesh or a
+// node already has the name STEM, glTF's exporter makes it unique as
+// STEM_N.bin, STEM_buffer.bin or STEM_buffer_N.bin); none for the other formats.
+bool isSideFileOf(std::string_view path, std::string_view exporter, std::string_view name);
 
 // The prompt-row message that refuses a save to `path` (a mesh format the
 // save does not write): "Cannot save as .zae: use .glb, .obj, ..." with as

@@ -10,11 +10,11 @@
 #include <cassert>
 #include <memory>
 
-#include "system/child_process.h"
 #include "meshio/child_program.h"
 #include "meshio/model_names.h"
 #include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
+#include "system/child_process.h"
 
 namespace {
 
@@ -63,11 +63,9 @@ ModelScene sceneToWrite(const FullMesh& mesh, const ModelScene& scene) {
 // each once, the target among them.
 bool filesBelongTo(const std::string& target, std::string_view exporter,
                    const std::vector<TransferFile>& files) {
-  const std::vector<std::string> sides = sideFileNames(target, exporter);
   std::vector<std::string> seen;
   for (const TransferFile& file : files) {
-    const bool known = file.name == target ||
-                       std::find(sides.begin(), sides.end(), file.name) != sides.end();
+    const bool known = file.name == target || isSideFileOf(target, exporter, file.name);
     if (!known || std::find(seen.begin(), seen.end(), file.name) != seen.end()) return false;
     seen.push_back(file.name);
   }
@@ -81,8 +79,8 @@ bool isModelSaveName(std::string_view name) { return !assimpExporterFor(name).em
 std::string modelSaveRefusal(std::string_view name) {
   if (isModelSaveName(name) || !isMeshFormatName(name)) return "";
   std::vector<std::string> usable = savedModelExtensions();
-  usable.insert(usable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, usable.size())),
-                "raw");
+  usable.insert(
+      usable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, usable.size())), "raw");
   return cannotSaveAsMessage(name, usable);
 }
 
@@ -121,13 +119,15 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   const std::uint64_t triangles = worldMesh.triangles.size() / 3;
   // Text formats take some tens of bytes a vertex and a triangle.
   const TransferLimits bounds{0, 0, (std::uint64_t{16} << 20) + 256 * vertices + 128 * triangles};
-  ImportChildOptions options{true, vertices, triangles, limits.childMemoryBytes, target};
+  ImportChildOptions options{true, vertices, triangles, childMemoryBytes(limits.childMemoryBytes),
+                             target};
   options.parentProcess = currentProcessId();
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_EXPORT_PROGRAM", "ffd-export"),
                importChildArguments(options), request, limits.timeLimit,
                bounds.maxFileBytes + (std::uint64_t{1} << 20));
   std::string().swap(request);
+  if (run.end == ChildEnd::NotStarted) return "ffd-export is missing: reinstall the modeller";
   if (!run.completed) return promptRowMessage("Cannot write " + name);
   std::optional<ModelTransfer> made = decodeModelTransfer(run.output, bounds);
   if (!made || (made->kind != TransferKind::Files && made->kind != TransferKind::Failure)) {

@@ -29,7 +29,9 @@
 // The bounds of one save.
 struct SaveLimits {
   std::chrono::milliseconds timeLimit{600'000};
-  std::size_t childMemoryBytes = std::size_t{16} << 30;  // address space of the child
+  // The child's address space; 0: half the machine's memory (childMemoryBound
+  // in child_process.h).
+  std::size_t childMemoryBytes = 0;
   // The export program; "" is ffd-export in the folder of the running
   // program (FFD_EXPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;

@@ -11,17 +11,6 @@
 #include "system/huge_pages.h"
 #include "text/number_text.h"
 
-StringSource::StringSource(std::string text, std::size_t chunkSize)
-    : text_(std::move(text)), chunkSize_(chunkSize) {
-  assert(chunkSize > 0 && "a string source hands out pieces of at least one character");
-}
-
-std::string_view StringSource::readChunk() {
-  const std::string_view piece = std::string_view(text_).substr(position_, chunkSize_);
-  position_ += piece.size();
-  return piece;
-}
-
 std::string_view rawReadFailureMessage(RawReadFailure failure) {
   switch (failure) {
     case RawReadFailure::None:
@@ -51,8 +40,7 @@ bool endsItem(char c) {
 
 }  // namespace
 
-RawItemReader::RawItemReader(CharSource& source, RawItemReading reading)
-    : source_(source), reading_(reading) {
+RawItemReader::RawItemReader(CharSource& source) : source_(source) {
   item_.reserve(maxKeptItemLength);
 }
 
@@ -140,7 +128,6 @@ bool plainItem(const char*& p, const char* end, float& value) {
 
 bool RawItemReader::readPlainItems(float* values, int count) {
   // On local pointers; nothing is consumed unless every item is read here.
-  if (reading_ != RawItemReading::Fast) return false;
   const char* const end = chunk_.data() + chunk_.size();
   const char* p = chunk_.data() + position_;
   for (int k = 0; k < count; ++k) {
@@ -155,7 +142,6 @@ RawItem RawItemReader::readNumberItem() {
   if (float plain = 0.0F; readPlainItems(&plain, 1)) return {plain, RawReadFailure::None};
   skipBlanks();
   if (peek() < 0) return {0.0F, RawReadFailure::PastEnd};
-  if (reading_ == RawItemReading::Straightforward) return readCopiedItem();
 
   // An item that ends inside the current piece is read where it stands; a
   // short plain number well inside the piece is read 8 characters at a time.
@@ -193,10 +179,7 @@ RawItem RawItemReader::readCopiedItem() {
   }
   skipSeparator();
 
-  const NumberRead read = reading_ == RawItemReading::Straightforward
-                              ? numberValueStraightforward(item_)
-                              : numberValue(item_);
-  const FloatConversion number = toFloat(read.value);
+  const FloatConversion number = toFloat(numberValue(item_).value);
   if (number.overflow) return {0.0F, RawReadFailure::Overflow};
   return {number.value, RawReadFailure::None};
 }
@@ -223,36 +206,6 @@ float midpoint(float a, float b) {
   return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
 }
 
-// The vertex triples of a whole text, each handed to `keep` with its number
-// (1, 2, ...), and the box over them. The first vertex is read with no end
-// test before it; TooManyVertices as soon as a vertex after the limit-th is read.
-template <class Keep>
-RawReadFailure readVertexTriples(RawItemReader& reader, std::size_t limit, std::size_t& count,
-                                 Point3& smallest, Point3& largest, Keep keep) {
-  Point3 vertex;
-  RawReadFailure failure = readVertex(reader, vertex);
-  if (failure != RawReadFailure::None) return failure;
-  count = 1;
-  keep(vertex, count);
-  smallest = vertex;
-  largest = vertex;
-
-  while (!reader.atEndOfFile()) {
-    failure = readVertex(reader, vertex);
-    if (failure != RawReadFailure::None) return failure;
-    if (count == limit) return RawReadFailure::TooManyVertices;
-    ++count;
-    keep(vertex, count);
-    smallest.x = std::min(smallest.x, vertex.x);
-    smallest.y = std::min(smallest.y, vertex.y);
-    smallest.z = std::min(smallest.z, vertex.z);
-    largest.x = std::max(largest.x, vertex.x);
-    largest.y = std::max(largest.y, vertex.y);
-    largest.z = std::max(largest.z, vertex.z);
-  }
-  return RawReadFailure::None;
-}
-
 Point3 boxCentre(const Point3& smallest, const Point3& largest) {
   return {midpoint(largest.x, smallest.x), midpoint(largest.y, smallest.y),
           midpoint(largest.z, smallest.z)};
@@ -274,21 +227,53 @@ void reserveRawVertices(std::vector<Point3>& vertices, std::size_t sizeHint,
   adviseHugePages(vertices.data(), vertices.capacity() * sizeof(Point3));
 }
 
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
-                                RawTextReading reading, const RawPieceLayout& layout) {
-  if (reading == RawTextReading::Pieces) return readRawVerticesInPieces(source, vertexLimit, layout);
+namespace {
+
+// readRawVertices item by item.
+void readItemByItem(CharSource& source, std::size_t vertexLimit, RawVerticesRead& read) {
+  // The first vertex is read with no end test before it.
+  RawItemReader reader(source);
+  Point3 vertex;
+  read.failure = readVertex(reader, vertex);
+  read.askedPastEnd = reader.askedPastEnd();
+  if (read.failure != RawReadFailure::None) return;
+  read.vertices.push_back(vertex);
+  Point3& smallest = read.smallest;
+  Point3& largest = read.largest;
+  smallest = vertex;
+  largest = vertex;
+  while (!reader.atEndOfFile()) {
+    read.failure = readVertex(reader, vertex);
+    read.askedPastEnd = reader.askedPastEnd();
+    if (read.failure != RawReadFailure::None) return;
+    if (read.vertices.size() == vertexLimit) {
+      read.failure = RawReadFailure::TooManyVertices;
+      return;
+    }
+    read.vertices.push_back(vertex);
+    smallest.x = std::min(smallest.x, vertex.x);
+    smallest.y = std::min(smallest.y, vertex.y);
+    smallest.z = std::min(smallest.z, vertex.z);
+    largest.x = std::max(largest.x, vertex.x);
+    largest.y = std::max(largest.y, vertex.y);
+    largest.z = std::max(largest.z, vertex.z);
+  }
+  read.askedPastEnd = reader.askedPastEnd();
+}
+
+}  // namespace
+
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit, RawTextReading reading,
+                                const RawPieceLayout& layout) {
+  if (reading == RawTextReading::Pieces)
+    return readRawVerticesInPieces(source, vertexLimit, layout);
   RawVerticesRead read;
   // Room for the vertices the text probably holds, so that the list is not
   // copied as it grows.
   reserveRawVertices(read.vertices, source.sizeHint(), vertexLimit);
-  RawItemReader reader(source, reading == RawTextReading::ItemByItem
-                                   ? RawItemReading::Fast
-                                   : RawItemReading::Straightforward);
-  read.failure = readVertexTriples(
-      reader, vertexLimit, read.vertexCount, read.smallest, read.largest,
-      [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });
-  read.askedPastEnd = reader.askedPastEnd();
+  readItemByItem(source, vertexLimit, read);
   if (read.failure != RawReadFailure::None) return read;
+  read.vertexCount = read.vertices.size();
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});
   read.centre = boxCentre(read.smallest, read.largest);
@@ -320,11 +305,6 @@ char* writeTriangleLine(char* out, const Point3& a, const Point3& b, const Point
 
 }  // namespace
 
-std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c) {
-  char line[maxTriangleLineLength];
-  return std::string(line, writeTriangleLine(line, a, b, c));
-}
-
 void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_view)>& write) {
   assert(mesh.triangles.size() % 3 == 0 && "three corners a triangle");
   const std::size_t triangles = mesh.triangles.size() / 3;
@@ -340,10 +320,4 @@ void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_vie
     }
     write(std::string_view(text.data(), static_cast<std::size_t>(out - text.data())));
   }
-}
-
-std::string rawMeshText(const FullMesh& mesh) {
-  std::string text;
-  writeRawMesh(mesh, [&text](std::string_view piece) { text.append(piece); });
-  return text;
 }

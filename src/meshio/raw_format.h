@@ -27,20 +27,6 @@ class CharSource {
   virtual std::size_t sizeHint() const { return 0; }
 };
 
-// The characters of a string (a copy is kept), handed out in pieces of at
-// most `chunkSize` (small pieces let tests cross every piece boundary).
-class StringSource final : public CharSource {
- public:
-  explicit StringSource(std::string text, std::size_t chunkSize = 65536);
-  std::string_view readChunk() override;
-  std::size_t sizeHint() const override { return text_.size(); }
-
- private:
-  std::string text_;
-  std::size_t chunkSize_;
-  std::size_t position_ = 0;
-};
-
 // An item keeps at most this many characters; the rest of a longer item is
 // read past and ignored (the number of an item is all that counts).
 inline constexpr std::size_t maxKeptItemLength = 4096;
@@ -72,15 +58,12 @@ struct RawItem {
 // item reads as 0, and so does one that does not begin with a number; any
 // character after the number inside the item (NUL included) is ignored.
 //
-// Fast reading (the program's way) takes an item that lies wholly in the
-// current piece where it stands; Straightforward copies every item out piece
-// by piece and reads it with numberValueStraightforward. The tests hold the
-// fast way to the straightforward one.
-enum class RawItemReading { Fast, Straightforward };
-
+// An item that lies wholly in the current piece is read where it stands; one
+// that crosses pieces is copied out. The tests hold this reading to a
+// straightforward one, character by character.
 class RawItemReader {
  public:
-  explicit RawItemReader(CharSource& source, RawItemReading reading = RawItemReading::Fast);
+  explicit RawItemReader(CharSource& source);
 
   // True when no character is left: the source is exhausted or the next
   // character is Ctrl-Z.
@@ -91,7 +74,7 @@ class RawItemReader {
   RawItem readNumberItem();
   // Reads `count` items at once the fast way when each is a short plain
   // number within the float range lying well inside the current piece;
-  // false, with nothing read, otherwise (and always for Straightforward).
+  // false, with nothing read, otherwise.
   bool readPlainItems(float* values, int count);
   // True once the reader has asked the source for characters after its last
   // one (and got none); false while it has stopped short of the end, at a
@@ -106,7 +89,6 @@ class RawItemReader {
   RawItem readCopiedItem();  // the item copied out piece by piece
 
   CharSource& source_;
-  RawItemReading reading_;
   std::string_view chunk_;
   std::size_t position_ = 0;
   bool ended_ = false;
@@ -134,8 +116,8 @@ struct RawVerticesRead {
 
 // How readRawVertices goes through a text: in pieces read side by side on all
 // cores (the program's way, raw_pieces.h), or item by item through
-// RawItemReader, fast or straightforward (the ways the pieces are checked against).
-enum class RawTextReading { Pieces, ItemByItem, ItemByItemStraightforward };
+// RawItemReader on this thread (the way the pieces are checked against).
+enum class RawTextReading { Pieces, ItemByItem };
 
 // How the pieces reading cuts a text: it takes at most windowBytes characters
 // of the source at a time (the first window only as many as the source's size
@@ -156,16 +138,8 @@ struct RawPieceLayout {
                                               RawTextReading reading = RawTextReading::Pieces,
                                               const RawPieceLayout& layout = {});
 
-// The line of triangle (a, b, c), world coordinates: the nine coordinates in
-// their print forms, one more blank after each of the first eight, and CR LF
-// after the ninth.
-std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c);
-
 // Writes the RAW text of `mesh` (world coordinates): the line of each
 // triangle in order, handed to `write` in pieces of some thousands of lines,
 // so that a mesh of any size is written with a small buffer. Nothing is
 // written for a mesh of no triangles.
 void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_view)>& write);
-
-// The whole text writeRawMesh writes, in one string.
-std::string rawMeshText(const FullMesh& mesh);

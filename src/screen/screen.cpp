@@ -462,6 +462,15 @@ bool Screen::takeCloseRequest() {
   return backend_.takeCloseRequest();
 }
 
+bool Screen::workMayGoOn() {
+  backend_.progress(*this);
+  if (backend_.takeCloseRequest()) {
+    pendingClose_ = true;
+    return false;
+  }
+  return !backend_.takeCancelRequest();
+}
+
 std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }
 
 void Screen::beep() { backend_.bell(); }

@@ -7,11 +7,11 @@
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
 #include "geometry/object_transform.h"
-#include "text/number_text.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
+#include "text/number_text.h"
 
 namespace {
 

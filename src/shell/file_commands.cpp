@@ -1,5 +1,6 @@
 #include "shell/file_commands.h"
 
+#include <chrono>
 #include <numeric>
 
 #include "deform/control_grid.h"
@@ -19,6 +20,9 @@
 
 namespace {
 
+// An import that takes longer than this is said to be reading on the prompt line.
+constexpr std::chrono::milliseconds readingNoteDelay{250};
+
 // What follows every load, whether or not a file was read.
 void finishLoad(ModellerState& state, Screen& screen, const MeshLoad& load) {
   if (load.failure.empty()) {
@@ -30,16 +34,36 @@ void finishLoad(ModellerState& state, Screen& screen, const MeshLoad& load) {
   showMessage(screen, load.failure.empty() ? load.note : load.failure);
 }
 
+// The import in its child, while the window goes on: after a moment the
+// prompt line says what is being read; the window is redrawn and answers its
+// close button (which gives the import up), and Esc gives it up.
+ModelImport importWhileWaiting(Screen& screen, const std::string& name,
+                               const ImportLimits& limits) {
+  const auto shownAfter = std::chrono::steady_clock::now() + readingNoteDelay;
+  bool shown = false;
+  return importModel(name, limits, [&] {
+    if (!shown && std::chrono::steady_clock::now() >= shownAfter) {
+      shown = true;
+      std::string note = "Reading " + lastPathPart(name);
+      note = note.substr(0, maxMessageLength - 4) + " ...";
+      note.resize(maxMessageLength, ' ');  // over what the prompt line held
+      showMessage(screen, note);
+    }
+    return screen.workMayGoOn();
+  });
+}
+
 MeshLoad loadModel(ModellerState& state, Screen& screen, const std::string& name,
                    const ImportLimits& limits) {
-  ModelImport imported = importModel(name, limits);
+  ModelImport imported = importWhileWaiting(screen, name, limits);
   if (!imported.failure.empty()) return {imported.failure, ""};
   const Point3 centre = boundingBoxCentre(imported.mesh.positions);
   state.meshFileName = name;
   std::string note = adoptMesh(state, std::move(imported.mesh), std::move(imported.scene), centre,
                                MeshCounting::Once);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
-  return {"", std::move(note)};
+  // A file the model names that was not read matters more than what is drawn.
+  return {"", imported.note.empty() ? std::move(note) : std::move(imported.note)};
 }
 
 MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, FileCalls& files,

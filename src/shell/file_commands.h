@@ -43,7 +43,11 @@ ImportLimits meshLoadLimits();
 // eachElementCountedVertices vertices, else Once), meshFileName and
 // meshCentre are the file's, both grid scales (1, 1, 1), and the triangle
 // count line is written. A file beyond limits.maxVertices fails with "NAME is
-// too big: more than N vertices".
+// too big: more than N vertices". While a model import runs the window goes
+// on: after a moment the prompt line says "Reading NAME ...", and Esc or a
+// request to close gives the import up ("Stopped reading NAME"; the close is
+// then answered by the command loop). A file the model names that was not
+// read is the note ("Not read: ...").
 [[nodiscard]] MeshLoad loadMeshFile(ModellerState& state, Screen& screen, const std::string& name,
                                     FileCalls& files, const ImportLimits& limits);
 

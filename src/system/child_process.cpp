@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 extern char** environ;
 
@@ -68,7 +69,40 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
   return spawned == 0 ? child : -1;
 }
 
+// The number in the file at `path` (a control group's memory bound), or 0
+// when there is none ("max", no file).
+std::uint64_t boundInFile(const char* path) {
+  std::ifstream file(path);
+  std::uint64_t bytes = 0;
+  return file >> bytes ? bytes : 0;
+}
+
 }  // namespace
+
+std::uint64_t machineMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageBytes = ::sysconf(_SC_PAGE_SIZE);
+  std::uint64_t bytes = pages > 0 && pageBytes > 0 ? static_cast<std::uint64_t>(pages) *
+                                                         static_cast<std::uint64_t>(pageBytes)
+                                                   : 0;
+  // cgroup v2, then v1 (whose "no bound" is a number near 2^63).
+  for (const char* path :
+       {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+    const std::uint64_t bound = boundInFile(path);
+    if (bound > 0 && (bytes == 0 || bound < bytes)) bytes = bound;
+  }
+  return bytes;
+}
+
+std::uint64_t childMemoryBound(std::uint64_t machineBytes) {
+  constexpr std::uint64_t gibibyte = std::uint64_t{1} << 30;
+  if (machineBytes == 0) return 4 * gibibyte;
+  return std::max(machineBytes / 2, gibibyte);
+}
+
+std::uint64_t childMemoryBytes(std::uint64_t chosen) {
+  return chosen != 0 ? chosen : childMemoryBound(machineMemoryBytes());
+}
 
 std::string helperProgramPath(const std::string& program, const char* variable,
                               const std::string& name) {
@@ -87,33 +121,50 @@ std::uint64_t currentProcessId() { return static_cast<std::uint64_t>(::getpid())
 
 ChildRun runChild(const std::string& program, const std::vector<std::string>& arguments,
                   std::string_view input, std::chrono::milliseconds timeLimit,
-                  std::uint64_t outputLimit) {
+                  std::uint64_t outputLimit, const std::function<bool()>& keepWaiting) {
   ChildRun run;
   Pipe toChild(true);
   Pipe fromChild(false);
-  if (!toChild.open() || !fromChild.open()) return run;
+  if (!toChild.open() || !fromChild.open()) {
+    run.end = ChildEnd::Failed;
+    return run;
+  }
   const pid_t child = spawn(program, arguments, toChild.ends[0], fromChild.ends[1]);
   toChild.closeEnd(0);
   fromChild.closeEnd(1);
-  if (child < 0) return run;
+  if (child < 0) return run;  // NotStarted
   if (input.empty()) toChild.closeEnd(1);
 
-  const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds callbackInterval{50};
+  const auto deadline = Clock::now() + timeLimit;
+  auto nextCall = Clock::now() + callbackInterval;
   bool ended = false;  // the output pipe closed
   bool withinBounds = true;
+  ChildEnd stop = ChildEnd::Failed;  // why the bounds were left
   std::size_t written = 0;
   char piece[1 << 16];
   while (!ended && withinBounds) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto now = Clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     if (left.count() <= 0) {
       withinBounds = false;
+      stop = ChildEnd::TimedOut;
       break;
     }
+    if (keepWaiting && now >= nextCall) {
+      nextCall = now + callbackInterval;
+      if (!keepWaiting()) {
+        withinBounds = false;
+        stop = ChildEnd::Cancelled;
+        break;
+      }
+    }
+    const long long longest = keepWaiting ? callbackInterval.count() : 1000;
     pollfd waiting[2] = {{fromChild.ends[0], POLLIN, 0}, {toChild.ends[1], POLLOUT, 0}};
     const nfds_t count = toChild.ends[1] >= 0 ? 2 : 1;
     const int ready =
-        ::poll(waiting, count, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        ::poll(waiting, count, static_cast<int>(std::min<long long>(left.count(), longest)));
     if (ready < 0 && errno != EINTR) withinBounds = false;
     if (ready <= 0) continue;
     if (count == 2 && (waiting[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
@@ -145,5 +196,6 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
   }
   run.completed = ended && withinBounds && written == input.size() && WIFEXITED(status) &&
                   WEXITSTATUS(status) == 0;
+  run.end = run.completed ? ChildEnd::Completed : withinBounds ? ChildEnd::Failed : stop;
   return run;
 }

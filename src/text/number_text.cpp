@@ -34,9 +34,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
-// The body of a finite, non-zero magnitude: 7 significant digits, the first
-// dropped digit 5 or more carrying away from zero, trailing zeros dropped.
-std::string floatBody(double magnitude) {
+}  // namespace
+
+std::string floatTextOfExpansion(double magnitude) {
   std::array<char, exactDigits + 16> expansion{};
   [[maybe_unused]] const int length =
       std::snprintf(expansion.data(), expansion.size(), "%.*e", exactDigits, magnitude);
@@ -80,6 +80,8 @@ std::string floatBody(double magnitude) {
   body += std::to_string(absExponent);
   return body;
 }
+
+namespace {
 
 // The fast rounding to 7 significant digits. For a positive float v and the
 // power of ten k of its first digit, D = v x 10^(6 - k) lies in [10^6, 10^7)
@@ -179,7 +181,7 @@ char* writeDigits(char* out, std::int32_t value) {
   return out;
 }
 
-// The body of a magnitude from its 7 rounded digits, as floatBody lays it out.
+// The body of a magnitude from its 7 rounded digits, as floatTextOfExpansion lays it out.
 char* writeBody(char* out, std::int32_t digits, int leadExponent) {
   // The 7 digits, then the trailing zeros dropped.
   char d[8];
@@ -254,21 +256,13 @@ char* writeFloatText(char* out, float value) {
   std::int32_t digits = 0;
   int leadExponent = 0;
   if (roundedDigits(magnitude, digits, leadExponent)) return writeBody(out, digits, leadExponent);
-  const std::string body = floatBody(magnitude);
+  const std::string body = floatTextOfExpansion(magnitude);
   return std::copy(body.begin(), body.end(), out);
 }
 
 std::string formatFloat(float value) {
   char text[maxNumberTextLength];
   return std::string(text, writeFloatText(text, value));
-}
-
-std::string formatFloatStraightforward(float value) {
-  if (value == 0.0F) return " 0";
-  if (std::isnan(value)) return " NaN";
-  const std::string sign = std::signbit(value) ? "-" : " ";
-  if (std::isinf(value)) return sign + "Inf";
-  return sign + floatBody(std::fabs(static_cast<double>(value)));
 }
 
 namespace {

@@ -26,10 +26,12 @@ inline constexpr std::size_t maxNumberTextLength = 13;
 char* writeFloatText(char* out, float value);
 char* writeIntegerText(char* out, std::int16_t value);
 
-// formatFloat the straightforward way: the C library prints the exact binary
-// value in full and the digits are rounded from that text. Slow; the fast
-// rounding is held to it bit for bit.
-std::string formatFloatStraightforward(float value);
+// The text of a positive finite magnitude rounded to 7 significant digits
+// (the first dropped digit 5 or more carrying away from zero, trailing zeros
+// dropped) from the C library's exact expansion of it, with no sign: the slow
+// way the fast rounding of writeFloatText falls back on where it cannot
+// settle the digits.
+std::string floatTextOfExpansion(double magnitude);
 
 // The number at the start of `text`: blanks, tabs, CR and LF are skipped
 // before and inside it; optional sign, digits with at most one point, optional

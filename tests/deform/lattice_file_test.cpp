@@ -17,8 +17,8 @@
 #include "deform/ffd.h"
 #include "deform_paths.h"
 #include "reference/deformation_reference.h"
-#include "text/number_text.h"
 #include "support/float_bits.h"
+#include "text/number_text.h"
 
 namespace {
 

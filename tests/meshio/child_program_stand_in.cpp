@@ -2,17 +2,21 @@
 // parent's side: it takes the children's command line and misbehaves as the
 // last part of the file's name says. Import: crash.obj aborts, hang.obj
 // sleeps for ever, memory.obj allocates until its address-space bound stops
-// it, flood.obj writes without end, garbage.obj writes bytes that are no
-// transfer, status.obj writes a good transfer and exits with status 1,
-// good.obj writes a one-triangle model. Export (--write, after reading the
-// model): crash.glb aborts, hang.glb sleeps for ever, stray.glb hands back a
-// file outside the target's folder, unrelated.glb hands back the target and
-// unrelated.txt beside it, unread.glb exits without reading its input,
-// good.glb hands back the target with the bytes "good".
+// it and reports that it ran out of memory, flood.obj writes without end,
+// garbage.obj writes bytes that are no transfer, status.obj writes a good
+// transfer and exits with status 1, bound.obj fails with the address-space
+// bound it was given as its reason, good.obj writes a one-triangle model.
+// Export (--write, after reading the model): crash.glb aborts, hang.glb
+// sleeps for ever, stray.glb hands back a file outside the target's folder,
+// unrelated.glb hands back the target and unrelated.txt beside it,
+// unread.glb exits without reading its input, bound.glb fails with its
+// address-space bound as its reason, good.glb hands back the target with the
+// bytes "good".
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,10 +56,13 @@ int main(int argc, char** argv) {
       for (;;) ::pause();
     }
     if (name == "stray.glb") return writeTransfer(channel, encodeFiles({{"/tmp/stray.glb", "x"}}));
+    if (name == "bound.glb") {
+      return writeTransfer(channel, encodeFailure(std::to_string(options->memoryBytes))) ? 0 : 1;
+    }
     if (name == "unrelated.glb") {
       const std::string folder = options->path.substr(0, options->path.size() - name.size());
-      return writeTransfer(channel, encodeFiles({{options->path, "good"},
-                                                 {folder + "unrelated.txt", "replaced"}}));
+      return writeTransfer(
+          channel, encodeFiles({{options->path, "good"}, {folder + "unrelated.txt", "replaced"}}));
     }
     return writeTransfer(channel, encodeFiles({{options->path, "good"}})) ? 0 : 1;
   }
@@ -65,13 +72,20 @@ int main(int argc, char** argv) {
   }
   if (name == "memory.obj") {
     // Past 3 GiB the bound has failed: a good model then makes the test fail.
-    std::vector<char*> blocks;
-    for (int k = 0; k < 48; ++k) {
-      char* block = static_cast<char*>(std::malloc(std::size_t{64} << 20));
-      if (block == nullptr) return 3;  // the bound held
-      std::memset(block, 1, std::size_t{64} << 20);
-      blocks.push_back(block);
+    std::vector<std::unique_ptr<char[]>> blocks;
+    try {
+      for (int k = 0; k < 48; ++k) {
+        // Address space, not pages: the bound stops it at once, even on a busy machine.
+        blocks.emplace_back(new char[std::size_t{64} << 20]);
+        blocks.back()[0] = 1;
+      }
+    } catch (const std::bad_alloc&) {
+      blocks.clear();  // the bound held
+      return writeTransfer(channel, encodeFailure(outOfMemoryReason)) ? 0 : 1;
     }
+  }
+  if (name == "bound.obj") {
+    return writeTransfer(channel, encodeFailure(std::to_string(options->memoryBytes))) ? 0 : 1;
   }
   if (name == "flood.obj") {
     const std::string piece(1 << 16, 'F');

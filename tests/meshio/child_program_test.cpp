@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "system/child_process.h"
 #include "support/scratch_folder.h"
+#include "system/child_process.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ pid_t processNaming(const std::string& text) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string line((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     if (line.find(text) != std::string::npos) return static_cast<pid_t>(std::stoi(name));
   }
   return 0;
@@ -86,15 +87,17 @@ bool processEnded(pid_t process) {
 
 TEST(ImportChild, EndsWhenTheModellerThatStartedItIsKilled) {
   const ScratchFolder folder;
-  // The real importer, held in its open of a pipe that no one writes.
-  ASSERT_EQ(::mkfifo("blocking.obj", 0600), 0);
+  // The real importer, busy for some 20 s with 4 GiB of zeros (a sparse
+  // file: the import reads only regular files, so a FIFO cannot hold it).
+  writeBytes("blocking.obj", "");
+  ASSERT_EQ(::truncate("blocking.obj", off_t{4} << 30), 0);
   const std::string path = (folder.path() / "blocking.obj").string();
   const pid_t modeller = ::fork();
   if (modeller == 0) {
     ImportChildOptions options{false, 1000, 1000, 0, path};
     options.parentProcess = currentProcessId();
-    runChild(helperProgramPath("", "FFD_IMPORT_PROGRAM", "ffd-import"), importChildArguments(options),
-             "", std::chrono::seconds(60), 1 << 20);
+    runChild(helperProgramPath("", "FFD_IMPORT_PROGRAM", "ffd-import"),
+             importChildArguments(options), "", std::chrono::seconds(60), 1 << 20);
     ::_exit(0);
   }
   pid_t child = 0;

@@ -17,11 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "reference/number_text_reference.h"
+#include "reference/raw_reader_reference.h"
 #include "support/generated_mesh.h"
 #include "support/point_checks.h"
 #include "support/printed_value.h"
 #include "support/raw_read_checks.h"
 #include "support/raw_text.h"
+#include "support/string_source.h"
 #include "support/test_names.h"
 
 namespace {
@@ -135,6 +138,9 @@ TEST_P(RawReadTable, ReadsVerticesCountAndCentreAtEveryPieceSize) {
     SCOPED_TRACE("piece size " + std::to_string(pieceSize));
     StringSource source(expected.text, pieceSize);
     const RawVerticesRead read = readText(source);
+    // The straightforward reading, which the fuzz-like texts hold the fast one to, agrees too.
+    StringSource again(expected.text, pieceSize);
+    EXPECT_EQ(rawReadDifference(readRawVerticesStraightforward(again, vertexLimit), read), "");
     ASSERT_EQ(read.failure, expected.failure);
     if (expected.failure != RawReadFailure::None) continue;
     ASSERT_EQ(read.vertexCount, expected.vertices.size());
@@ -162,8 +168,8 @@ std::string piecesDifference(const std::string& text, std::size_t limit, std::si
   StringSource reference(text, pieceSize);
   const RawVerticesRead expected = readRawVertices(reference, limit, RawTextReading::ItemByItem);
   StringSource straightforward(text, pieceSize);
-  const std::string slow = rawReadDifference(
-      readRawVertices(straightforward, limit, RawTextReading::ItemByItemStraightforward), expected);
+  const std::string slow =
+      rawReadDifference(readRawVerticesStraightforward(straightforward, limit), expected);
   if (!slow.empty()) return "straightforward: " + slow;
   std::vector<RawPieceLayout> layouts(std::begin(tinyLayouts), std::end(tinyLayouts));
   layouts.push_back(RawPieceLayout{});
@@ -496,7 +502,7 @@ TEST(RawReadMesh, FastItemReadingAgreesWithTheStraightforwardOne) {
       StringSource straightforward(text, pieceSize);
       const RawVerticesRead fastRead = readText(fast, RawTextReading::ItemByItem);
       const RawVerticesRead straightforwardRead =
-          readText(straightforward, RawTextReading::ItemByItemStraightforward);
+          readRawVerticesStraightforward(straightforward, vertexLimit);
       ASSERT_EQ(rawReadDifference(fastRead, straightforwardRead), "")
           << "round " << round << ", piece size " << pieceSize;
     }

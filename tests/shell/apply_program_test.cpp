@@ -19,6 +19,7 @@
 #include "session_support.h"
 #include "shell/program_options.h"
 #include "support/raw_text.h"
+#include "support/string_source.h"
 
 namespace {
 
@@ -138,9 +139,8 @@ TEST(ApplyProgram, ModelFrameKeepsTheLatticeAtOnePlaceOfTheModelsOwnCoordinates)
   const Session plain(load("tetrahedron.ply"));
   // The tetrahedron now stands in the pyramid's fit: its model coordinates
   // are what they were, to a float's rounding.
-  EXPECT_EQ(std::memcmp(&moved.state.mesh.scene.fit, &pyramid.state.mesh.scene.fit,
-                        sizeof(ModelFit)),
-            0);
+  EXPECT_EQ(
+      std::memcmp(&moved.state.mesh.scene.fit, &pyramid.state.mesh.scene.fit, sizeof(ModelFit)), 0);
   const ModelFit& before = plain.state.mesh.scene.fit;
   const ModelFit& after = moved.state.mesh.scene.fit;
   const auto& was = plain.state.mesh.geometry.positions;

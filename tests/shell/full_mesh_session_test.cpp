@@ -24,6 +24,7 @@
 #include "support/float_bits.h"
 #include "support/generated_mesh.h"
 #include "support/raw_text.h"
+#include "support/string_source.h"
 
 namespace {
 

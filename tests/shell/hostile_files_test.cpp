@@ -24,6 +24,7 @@
 #include "session_support.h"
 #include "shell/mesh_record.h"
 #include "support/printed_value.h"
+#include "support/string_source.h"
 #include "support/unprivileged.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "meshio/raw_format.h"
 #include "session_support.h"
 #include "support/float_bits.h"
+#include "support/string_source.h"
 
 namespace {
 

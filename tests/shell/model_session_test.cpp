@@ -2,16 +2,21 @@
 // centre at the origin, its widest half-extent 1), is deformed, saved to a
 // mesh format and loads back; a model that fails (no triangles, an importer
 // that crashes) shows its message at row 28, changes nothing, and the session
-// goes on. Enter at the save prompt writes a loaded model in its own format,
-// or, for a format the save cannot write, refuses and writes nothing.
+// goes on; an import that takes long says so on row 28 while the window goes
+// on, and Esc or the close button gives it up. Enter at the save prompt writes
+// a loaded model in its own format, or, for a format the save cannot write,
+// refuses and writes nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "mesh_state_checks.h"
+#include "meshio/text_file.h"
 #include "session_support.h"
+#include "shell/file_commands.h"
 #include "support/test_names.h"
 
 namespace {
@@ -141,5 +146,61 @@ TEST_P(ModelLoadFailure, ShowsItsMessageChangesNothingAndTheSessionGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelLoadFailure, testing::ValuesIn(failedLoads), LabelName());
+
+}  // namespace
+
+// ---- While an import runs ----
+
+namespace {
+
+// An importer that hangs; the load after it shows whether the session goes on.
+struct HangingImport {
+  ScratchFolder folder;
+  ImporterProgram importer{FFD_IMPORT_STAND_IN};
+  HangingImport() {
+    folder.write("one.raw", "0 0 0 1 0 0 0 1 0\r\n");
+    folder.write("hang.obj", "v 0 0 0\n");
+  }
+};
+
+TEST(ModelSession, EscGivesTheImportUpAndChangesNothing) {
+  const HangingImport files;
+  const Session before(load("one.raw"));
+  const auto start = std::chrono::steady_clock::now();
+  const Session stopped(load("one.raw") + load("hang.obj"),
+                        [](MemoryBackend& backend) { backend.requestCancel(); });
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0);  // the importer's own bound is 30 s
+  expectSameMeshState(stopped.state, before.state);
+  EXPECT_EQ(stopped.text(28, 1, 24), "Stopped reading hang.obj");
+  EXPECT_FALSE(stopped.screen->programEnded());
+}
+
+TEST(ModelSession, CloseDuringAnImportGivesItUpAndAsksToQuit) {
+  const HangingImport files;
+  const Session before(load("one.raw"));
+  const Session closed(load("one.raw") + load("hang.obj") + "Y\n",
+                       [](MemoryBackend& backend) { backend.requestCloseDuringWork(); });
+  expectSameMeshState(closed.state, before.state);
+  EXPECT_TRUE(closed.screen->programEnded());
+}
+
+// Past a moment the prompt line says what is read, and the window is kept
+// up to date (the backend's progress) while the importer works.
+TEST(ModelSession, PromptLineSaysWhatIsReadWhileTheWindowGoesOn) {
+  const HangingImport files;
+  MemoryBackend backend({});
+  Screen screen(backend);
+  screen.setGraphicsMode();
+  ModellerState state = createModellerState();
+  ImportLimits limits = meshLoadLimits();
+  limits.timeLimit = std::chrono::milliseconds(800);
+  SystemFileCalls calls;
+  EXPECT_EQ(loadMeshFile(state, screen, "hang.obj", calls, limits).failure,
+            "gave up reading hang.obj after 0.8 s");
+  EXPECT_EQ(rowText(screen, 28, 1, 61), "Reading hang.obj ..." + std::string(41, ' '));
+  EXPECT_GE(backend.progressCount(), 5);  // some 15 waits of 50 ms after the first 250 ms
+}
 
 }  // namespace

@@ -32,10 +32,14 @@ struct Session {
   ModellerState state = createModellerState();
   bool inputEnded = false;
 
-  explicit Session(const std::string& script) {
+  explicit Session(const std::string& script) : Session(script, [](MemoryBackend&) {}) {}
+  // `before` readies the backend first (requestCancel, requestClose).
+  template <class Prepare>
+  Session(const std::string& script, Prepare before) {
     KeyScript keys = parseKeyScript(script);
     EXPECT_EQ(keys.error, "") << "the session's key script";
     backend = std::make_unique<MemoryBackend>(std::move(keys.keys), &beeps);
+    before(*backend);
     screen = std::make_unique<Screen>(*backend);
     inputEnded = runModeller(state, *screen) == RunEnd::InputEnded;
   }

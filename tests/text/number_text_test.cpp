@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+#include "reference/number_text_reference.h"
+
 namespace {
 
 TEST(FormatInteger, SignCharacterThenDigits) {
