@@ -15,9 +15,11 @@
 #include <string>
 
 #include "deform/control_grid.h"
+#include "geometry/model_fit.h"
 #include "geometry/position_join.h"
 #include "meshio/model_import.h"
 #include "meshio/model_save.h"
+#include "meshio/model_transfer.h"
 #include "meshio/raw_format.h"
 #include "meshio/text_file.h"
 #include "screen/memory_backend.h"
@@ -27,6 +29,11 @@
 #include "shell/modeller_state.h"
 #include "shell/session_keys.h"
 #include "support/generated_mesh.h"
+
+#if defined(FFD_MESH_FORMATS)
+#include "meshio/child_program.h"
+#include "system/child_process.h"
+#endif
 #include "support/raw_text.h"
 
 namespace {
@@ -136,6 +143,81 @@ void loadStageModelImport(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(triangles));
 }
 BENCHMARK(loadStageModelImport)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if defined(FFD_MESH_FORMATS)
+// The model import cut further: the child alone (its start, Assimp's
+// reading, the encoding and the transfer through the socket into the
+// parent's memory), the encoding alone, the parent's decoding and checks of
+// what the child sent, and the fit into the +-1 box.
+ChildRun importChildRun(const std::string& path) {
+  const ImportLimits limits = meshLoadLimits();
+  ImportChildOptions options{false, limits.maxVertices, limits.maxTriangles,
+                             childMemoryBytes(limits.childMemoryBytes), path};
+  return runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"),
+                  importChildArguments(options), "", std::chrono::seconds(60),
+                  maxTransferBytes({limits.maxVertices, limits.maxTriangles}));
+}
+
+void loadStageImportChild(benchmark::State& state) {
+  const std::string path = meshFile(state.range(0), ".glb");
+  for (auto _ : state) {
+    const ChildRun run = importChildRun(path);
+    if (!run.completed) {
+      state.SkipWithError("the import child failed");
+      return;
+    }
+    benchmark::DoNotOptimize(run.output.data());
+  }
+}
+BENCHMARK(loadStageImportChild)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void loadStageTransferEncode(benchmark::State& state) {
+  const FullMesh torus = torusOfAbout(state.range(0));
+  ModelScene scene;  // one mesh of every triangle, one plain material, as the child reads it
+  SceneMesh whole;
+  whole.name = "torus";
+  whole.vertexCount = static_cast<std::uint32_t>(torus.positions.size());
+  whole.triangleCount = static_cast<std::uint32_t>(torus.triangles.size() / 3);
+  scene.meshes.push_back(whole);
+  scene.materials.emplace_back();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string encoded = encodeModelTransfer(torus, scene);
+    bytes = encoded.size();
+    benchmark::DoNotOptimize(encoded.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(loadStageTransferEncode)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void loadStageTransferDecode(benchmark::State& state) {
+  const ChildRun run = importChildRun(meshFile(state.range(0), ".glb"));
+  const ImportLimits limits = meshLoadLimits();
+  for (auto _ : state) {
+    const std::optional<ModelTransfer> transfer =
+        decodeModelTransfer(run.output, {limits.maxVertices, limits.maxTriangles});
+    if (!transfer || transfer->kind != TransferKind::Model) {
+      state.SkipWithError("the transfer does not decode");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(run.output.size()));
+}
+BENCHMARK(loadStageTransferDecode)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void loadStageFit(benchmark::State& state) {
+  const FullMesh torus = torusOfAbout(state.range(0));
+  std::vector<Point3> positions;
+  for (auto _ : state) {
+    state.PauseTiming();
+    positions = torus.positions;
+    state.ResumeTiming();
+    applyFit(fitToUnitBox(positions), positions);
+    benchmark::DoNotOptimize(positions.data());
+  }
+}
+BENCHMARK(loadStageFit)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 // F on the full mesh loaded from a file, grid scaled to the box and one node
 // moved: from the GLB, from the RAW file (each distinct position kept once),
