@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string exportRequest(const ImportChildOptions& options) {
+std::string exportRequest(const ChildProgramOptions& options) {
   const TransferLimits limits{options.maxVertices, options.maxTriangles, 0};
   std::string request;
   if (!readTransfer(request, maxTransferBytes(limits))) return encodeFailure("input too long");

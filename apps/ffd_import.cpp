@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
       "usage: ffd-import --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- "
       "FILE\n"
       "Reads FILE with Assimp and writes the modeller's transfer of it to standard output.\n",
-      [](const ImportChildOptions& options) {
+      [](const ChildProgramOptions& options) {
         return importWithAssimp(options.path, {options.maxVertices, options.maxTriangles},
                                 options.memoryBytes);
       });

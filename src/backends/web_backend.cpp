@@ -3,6 +3,10 @@
 // program is suspended in a wait the page only queues keys and files, and the
 // files are written into the working folder here, when the program is idle
 // at a key wait, so no file changes under a command that is reading it.
+// Nothing can be created outside the working folder: a save that names a
+// place elsewhere ("../x.raw", "/tmp/x.raw") fails as a save into a missing
+// folder does ("Path not found"), instead of landing where the page cannot
+// list it.
 #include "backends/web_backend.h"
 
 #include <emscripten.h>
@@ -11,6 +15,7 @@
 
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -37,8 +42,15 @@ constexpr const char* workingFolder = "/work";
 // The page's side of each call; every one returns at once except ffdPageWait,
 // which suspends the program until the page has a key or a file for it.
 // clang-format off
-EM_JS(void, ffdPageStart, (const char* folder), {
-  Module.page.start(UTF8ToString(folder), FS);
+EM_JS(void, ffdPageStart, (const char* folder, int missing), {
+  var working = UTF8ToString(folder);
+  // Every creation of a file, folder or link (and a rename's new name) asks
+  // FS.mayCreate first.
+  var mayCreate = FS.mayCreate;
+  FS.mayCreate = function(parent, name) {
+    return FS.getPath(parent) === working ? mayCreate(parent, name) : missing;
+  };
+  Module.page.start(working, FS);
 });
 EM_JS(void, ffdPagePresent, (const std::uint8_t* rgba, int width, int height, int duringWork), {
   Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), duringWork !== 0);
@@ -134,7 +146,7 @@ std::unique_ptr<Backend> openWebBackend() {
   ::mkdir(workingFolder, 0777);
   [[maybe_unused]] const int entered = ::chdir(workingFolder);
   assert(entered == 0 && "the in-memory working folder can be entered");
-  ffdPageStart(workingFolder);
+  ffdPageStart(workingFolder, ENOENT);
   return std::make_unique<WebBackend>();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <span>
 #include <type_traits>
 
 #ifdef FFD_HAVE_MESHOPTIMIZER

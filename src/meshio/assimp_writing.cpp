@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "meshio/export_names.h"
 #include "meshio/model_names.h"
 
 namespace {
@@ -286,6 +287,7 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
     // The scene (and the exporter's copy of it) are gone before the files are handed over.
     std::unique_ptr<aiScene> exported =
         assimpScene(scene, positions, modelMesh.triangles, faceNormals, withTextures);
+    makeExportNamesSafe(*exported, format, path);
     Assimp::Exporter exporter;
     exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
     const MemoryFile memory;

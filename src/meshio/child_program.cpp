@@ -40,7 +40,7 @@ constexpr bool sanitized = false;
 
 }  // namespace
 
-std::vector<std::string> importChildArguments(const ImportChildOptions& options) {
+std::vector<std::string> childProgramArguments(const ChildProgramOptions& options) {
   std::vector<std::string> arguments;
   if (options.write) arguments.emplace_back("--write");
   for (const auto& [name, value] : {std::pair{"--max-vertices", options.maxVertices},
@@ -58,8 +58,8 @@ std::vector<std::string> importChildArguments(const ImportChildOptions& options)
   return arguments;
 }
 
-std::optional<ImportChildOptions> parseImportChildArguments(int argc, const char* const* argv) {
-  ImportChildOptions options;
+std::optional<ChildProgramOptions> parseChildProgramArguments(int argc, const char* const* argv) {
+  ChildProgramOptions options;
   int k = 1;
   if (k < argc && std::string_view(argv[k]) == "--write") {
     options.write = true;
@@ -136,8 +136,8 @@ bool writeTransfer(int fd, std::string_view bytes) {
 }
 
 int runChildProgram(int argc, const char* const* argv, bool write, const char* usage,
-                    std::string (*work)(const ImportChildOptions& options)) {
-  const auto options = parseImportChildArguments(argc, argv);
+                    std::string (*work)(const ChildProgramOptions& options)) {
+  const auto options = parseChildProgramArguments(argc, argv);
   if (!options || options->write != write) {
     std::fputs(usage, stderr);
     return 2;

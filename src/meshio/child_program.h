@@ -12,7 +12,7 @@
 
 // ffd-import --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE
 // ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE
-struct ImportChildOptions {
+struct ChildProgramOptions {
   bool write = false;  // an export: the model comes on standard input
   std::uint64_t maxVertices = 0;
   std::uint64_t maxTriangles = 0;
@@ -22,12 +22,12 @@ struct ImportChildOptions {
   std::uint64_t parentProcess = 0;
 };
 
-// The command line (argv[1] on) that parseImportChildArguments reads back as `options`.
-std::vector<std::string> importChildArguments(const ImportChildOptions& options);
+// The command line (argv[1] on) that parseChildProgramArguments reads back as `options`.
+std::vector<std::string> childProgramArguments(const ChildProgramOptions& options);
 
 // nullopt when the arguments are not that form.
-[[nodiscard]] std::optional<ImportChildOptions> parseImportChildArguments(int argc,
-                                                                          const char* const* argv);
+[[nodiscard]] std::optional<ChildProgramOptions> parseChildProgramArguments(
+    int argc, const char* const* argv);
 
 // Bounds the address space of this process (RLIMIT_AS), so that an importer
 // that runs away fails its allocations instead of taking the machine. Not
@@ -43,8 +43,9 @@ bool boundsAddressSpace();
 // (Linux; elsewhere nothing is done). Returns false when the parent is no
 // longer `parentProcess` (it ended before the request took hold): the child
 // then stops at once. Nothing is done for 0. The request belongs to the
-// parent's thread that started the child: the modeller starts its children
-// from its main thread, which lives as long as it does.
+// parent's thread that started the child, which waits in runChild until the
+// child has ended, so it never ends first (ffd-apply starts children from
+// several threads).
 bool endWithParent(std::uint64_t parentProcess);
 
 // Keeps the transfer channel (standard output, a pipe from the parent) on a
@@ -66,4 +67,4 @@ bool writeTransfer(int fd, std::string_view bytes);
 // allocation failure or an exception becomes a Failure transfer) and writes what it returns.
 // Returns the exit status.
 int runChildProgram(int argc, const char* const* argv, bool write, const char* usage,
-                    std::string (*work)(const ImportChildOptions& options));
+                    std::string (*work)(const ChildProgramOptions& options));

@@ -119,19 +119,26 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   const std::uint64_t triangles = worldMesh.triangles.size() / 3;
   // Text formats take some tens of bytes a vertex and a triangle.
   const TransferLimits bounds{0, 0, (std::uint64_t{16} << 20) + 256 * vertices + 128 * triangles};
-  ImportChildOptions options{true, vertices, triangles, childMemoryBytes(limits.childMemoryBytes),
-                             target};
+  ChildProgramOptions options{true, vertices, triangles, childMemoryBytes(limits.childMemoryBytes),
+                              target};
   options.parentProcess = currentProcessId();
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_EXPORT_PROGRAM", "ffd-export"),
-               importChildArguments(options), request, limits.timeLimit,
+               childProgramArguments(options), request, limits.timeLimit,
                bounds.maxFileBytes + (std::uint64_t{1} << 20));
   std::string().swap(request);
   if (run.end == ChildEnd::NotStarted) return "ffd-export is missing: reinstall the modeller";
+  if (run.end == ChildEnd::TimedOut) {
+    return promptRowMessage("gave up writing " + name + " after " + secondsText(limits.timeLimit) +
+                            " s");
+  }
   if (!run.completed) return promptRowMessage("Cannot write " + name);
   std::optional<ModelTransfer> made = decodeModelTransfer(run.output, bounds);
   if (!made || (made->kind != TransferKind::Files && made->kind != TransferKind::Failure)) {
     return promptRowMessage("Cannot write " + name);
+  }
+  if (made->kind == TransferKind::Failure && made->reason == outOfMemoryReason) {
+    return promptRowMessage(name + " needs more memory than allowed");
   }
   if (made->kind == TransferKind::Failure) {
     return promptRowMessage("Cannot write " + name +

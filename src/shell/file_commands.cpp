@@ -20,6 +20,10 @@
 
 namespace {
 
+// The most characters of the name the save prompt offers: "Save As [", the
+// name, "]" and "? " stay inside the prompt row's message columns.
+constexpr std::size_t savePromptNameWidth = maxMessageLength - 12;
+
 // An import that takes longer than this is said to be reading on the prompt line.
 constexpr std::chrono::milliseconds readingNoteDelay{250};
 
@@ -151,7 +155,7 @@ std::string loadRawFile(ModellerState& state, Screen& screen, FileCalls& files,
 std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) {
   moveToPromptLine(screen);
   screen.printItem("Save As [", false);
-  screen.printItem(state.meshFileName, false);
+  screen.printItem(nameEnd(state.meshFileName, savePromptNameWidth), false);
   screen.printItem("]", false);
   const std::string answer = screen.promptText("");
   if (isLatticeFileName(answer)) return saveLatticeFile(state, screen, answer, files);

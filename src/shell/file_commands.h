@@ -55,7 +55,8 @@ ImportLimits meshLoadLimits();
 // answer; an empty answer changes nothing. Returns the failure message, or ""
 // on success or an empty answer.
 [[nodiscard]] std::string loadRawFile(ModellerState& state, Screen& screen);
-// "Save As [name]" and an empty prompt; an empty answer saves under
+// "Save As [name]" (the name's last 48 characters behind "..." when it is
+// longer) and an empty prompt; an empty answer saves under
 // meshFileName, any other answer becomes meshFileName. A name ending in obj,
 // stl, ply, glb or gltf is written in that format (model_save.h), every other
 // name as RAW. The progress counter shows 3t - 2 for each triangle t, or

@@ -21,18 +21,18 @@
 
 namespace {
 
-std::optional<ImportChildOptions> parsed(const std::vector<std::string>& arguments) {
+std::optional<ChildProgramOptions> parsed(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"child"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  return parseImportChildArguments(static_cast<int>(argv.size()), argv.data());
+  return parseChildProgramArguments(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(ImportChildArguments, ReadBackAsBuilt) {
   for (const bool write : {false, true}) {
-    ImportChildOptions options{write, 20'000'000, 40'000'000, std::uint64_t{12} << 30,
-                               "-odd name.obj"};
+    ChildProgramOptions options{write, 20'000'000, 40'000'000, std::uint64_t{12} << 30,
+                                "-odd name.obj"};
     options.parentProcess = 4321;
-    const auto back = parsed(importChildArguments(options));
+    const auto back = parsed(childProgramArguments(options));
     ASSERT_TRUE(back.has_value()) << "write " << write;
     EXPECT_EQ(back->write, write);
     EXPECT_EQ(back->maxVertices, 20'000'000U);
@@ -94,10 +94,10 @@ TEST(ImportChild, EndsWhenTheModellerThatStartedItIsKilled) {
   const std::string path = (folder.path() / "blocking.obj").string();
   const pid_t modeller = ::fork();
   if (modeller == 0) {
-    ImportChildOptions options{false, 1000, 1000, 0, path};
+    ChildProgramOptions options{false, 1000, 1000, 0, path};
     options.parentProcess = currentProcessId();
     runChild(helperProgramPath("", "FFD_IMPORT_PROGRAM", "ffd-import"),
-             importChildArguments(options), "", std::chrono::seconds(60), 1 << 20);
+             childProgramArguments(options), "", std::chrono::seconds(60), 1 << 20);
     ::_exit(0);
   }
   pid_t child = 0;

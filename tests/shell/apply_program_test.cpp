@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "deform/ffd.h"
+#include "deform/lattice_file.h"
 #include "meshio/raw_format.h"
 #include "session_support.h"
 #include "shell/program_options.h"
@@ -262,6 +263,25 @@ TEST(ApplyProgram, OnATerminalTheProgressLineCountsTheFilesDone) {
   EXPECT_EQ(applyMain({"lat.ffdl", "a.raw", "b.raw", "--out", "out"}, out, err, true), 0);
   EXPECT_EQ(err.str(), "\rffd-apply: 1 of 2 files\rffd-apply: 2 of 2 files\n");
   EXPECT_EQ(out.str(), "");
+}
+
+TEST(ApplyProgram, DeformationBeyondTheFloatRangeFailsTheFileAndWritesNothing) {
+  const ScratchFolder folder;
+  std::mt19937 random(18);
+  folder.write("a.raw", randomRawMesh(random, 5, 0.0F));
+  // Every node near the float's largest and the centre at its negative: each
+  // blended point minus the centre is beyond the range.
+  LatticeRecord lattice;
+  lattice.centre = {-3.0e38F, 0.0F, 0.0F};
+  lattice.gridScale = {1.0F, 1.0F, 1.0F};
+  lattice.boxScale = {2.0F, 2.0F, 2.0F};
+  for (Point3& p : lattice.nodes) p = {3.0e38F, 0.0F, 0.0F};
+  folder.write("far.ffdl", latticeFileText(lattice));
+  std::filesystem::create_directories(folder.path() / "out");
+  const ApplyRun run = runApply({"far.ffdl", "a.raw", "--out", "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ffd-apply: a.raw: Overflow\n");
+  EXPECT_FALSE(folder.exists("out/a.raw"));
 }
 
 TEST(ApplyProgram, InputsAreNeverOverwrittenAndTwoInputsOfOneNameFailTheSecond) {

@@ -5,7 +5,8 @@
 // goes on; an import that takes long says so on row 28 while the window goes
 // on, and Esc or the close button gives it up. Enter at the save prompt writes
 // a loaded model in its own format, or, for a format the save cannot write,
-// refuses and writes nothing.
+// refuses and writes nothing. A message longer than the prompt row is cut
+// inside the drawing area, so the next redraw leaves nothing of it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -146,6 +147,19 @@ TEST_P(ModelLoadFailure, ShowsItsMessageChangesNothingAndTheSessionGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelLoadFailure, testing::ValuesIn(failedLoads), LabelName());
+
+TEST(ModelSession, LongMessageStaysInsideTheDrawingAreaAndTheRedrawClearsIt) {
+  const ScratchFolder folder;
+  const std::string name = "points_and_lines_under_a_name_longer_than_the_prompt_row.obj";
+  std::filesystem::copy_file(fixtures + "/points_and_lines.obj", folder.path() / name);
+  // Given at the start (a typed name would echo past the message).
+  const Session failed("", name);
+  EXPECT_EQ(failed.text(28, 1, 61),
+            "No triangles in points_and_lines_under_a_name_longer_than_th ");
+  const Session redrawn(redraw(), name);
+  EXPECT_EQ(redrawn.text(28, 1, 61), std::string(61, ' '));
+  EXPECT_EQ(redrawn.text(28, 62), "< 0 > poly's       ");
+}
 
 }  // namespace
 
