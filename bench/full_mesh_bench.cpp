@@ -151,10 +151,10 @@ BENCHMARK(loadStageModelImport)->Arg(1000000)->Unit(benchmark::kMillisecond)->Us
 // what the child sent, and the fit into the +-1 box.
 ChildRun importChildRun(const std::string& path) {
   const ImportLimits limits = meshLoadLimits();
-  ImportChildOptions options{false, limits.maxVertices, limits.maxTriangles,
-                             childMemoryBytes(limits.childMemoryBytes), path};
+  ChildProgramOptions options{false, limits.maxVertices, limits.maxTriangles,
+                              childMemoryBytes(limits.childMemoryBytes), path};
   return runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"),
-                  importChildArguments(options), "", std::chrono::seconds(60),
+                  childProgramArguments(options), "", std::chrono::seconds(60),
                   maxTransferBytes({limits.maxVertices, limits.maxTriangles}));
 }
 
