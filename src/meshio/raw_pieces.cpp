@@ -186,7 +186,8 @@ class TextWindow {
 
  private:
   static std::unique_ptr<char[]> newBuffer(std::size_t capacity) {
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity + padding);
+    // Left unset (the text is written over it): no pass that zeroes it first.
+    std::unique_ptr<char[]> buffer(new char[capacity + padding]);
     std::memset(buffer.get(), 0, padding);
     adviseHugePages(buffer.get(), capacity + padding);
     return buffer;
