@@ -199,6 +199,8 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
       return encodeFailure("file too short for its header");
     case DeclaredSize::BeyondMemory:
       return encodeFailure(outOfMemoryReason);
+    case DeclaredSize::ZipBomb:
+      return encodeFailure("an entry inflates " + std::to_string(zipBombRatio) + "-fold or more");
     case DeclaredSize::NotTheFormat:
       return encodeFailure("no \"ply\" at its start");
   }

@@ -189,26 +189,37 @@ bool zipDirectoryPlace(std::string_view tail, std::uint64_t fileSize, std::uint6
 
 DeclaredSize zipDeclaredSize(std::string_view directory, std::uint64_t inflatedBound) {
   constexpr std::size_t entryBytes = 46;
+  constexpr std::uint32_t inZip64 = 0xFFFFFFFFU;  // a size that stands in the ZIP64 field
   std::size_t at = 0;
   while (at + entryBytes <= directory.size() && littleEndian(directory, at, 4) == 0x02014b50U) {
+    std::uint64_t deflated = littleEndian(directory, at + 20, 4);
     std::uint64_t inflated = littleEndian(directory, at + 24, 4);
     const std::size_t nameBytes = littleEndian(directory, at + 28, 2);
     const std::size_t extraBytes = littleEndian(directory, at + 30, 2);
     const std::size_t commentBytes = littleEndian(directory, at + 32, 2);
     const std::size_t extra = at + entryBytes + nameBytes;
     if (extra + extraBytes > directory.size()) break;
-    if (inflated == 0xFFFFFFFFU) {
-      // The ZIP64 field (id 1) holds the inflated size first.
-      for (std::size_t k = extra; k + 4 <= extra + extraBytes;) {
-        const std::size_t fieldBytes = littleEndian(directory, k + 2, 2);
-        if (littleEndian(directory, k, 2) == 1 && fieldBytes >= 8 &&
-            k + 4 + 8 <= extra + extraBytes) {
-          inflated = littleEndian(directory, k + 4, 8);
+    // The ZIP64 field (id 1) holds the sizes that stand there, inflated first.
+    const bool inflatedThere = inflated == inZip64;
+    const bool deflatedThere = deflated == inZip64;
+    for (std::size_t k = extra; (inflatedThere || deflatedThere) && k + 4 <= extra + extraBytes;) {
+      const std::size_t fieldBytes = littleEndian(directory, k + 2, 2);
+      if (littleEndian(directory, k, 2) == 1 && k + 4 + fieldBytes <= extra + extraBytes) {
+        std::size_t value = k + 4;
+        if (inflatedThere && fieldBytes >= 8) {
+          inflated = littleEndian(directory, value, 8);
+          value += 8;
         }
-        k += 4 + fieldBytes;
+        if (deflatedThere && value + 8 <= k + 4 + fieldBytes) {
+          deflated = littleEndian(directory, value, 8);
+        }
       }
+      k += 4 + fieldBytes;
     }
     if (inflated > inflatedBound) return DeclaredSize::BeyondMemory;
+    if (inflated > zipBombLeast && inflated / zipBombRatio > deflated) {
+      return DeclaredSize::ZipBomb;
+    }
     at = extra + extraBytes + commentBytes;
   }
   return DeclaredSize::Fits;

@@ -10,6 +10,13 @@
 #include <string>
 #include <string_view>
 
+// An archive entry that inflates to more than zipBombLeast bytes and more
+// than zipBombRatio times its deflated size is refused whatever the bound
+// (models deflate some 3 to 20 times: Assimp's test archives 1 to 3.6;
+// deflate reaches about 1000).
+inline constexpr std::uint64_t zipBombLeast = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t zipBombRatio = 200;
+
 // The most bytes of a file's beginning the checks look at.
 inline constexpr std::size_t declaredSizeHeadBytes = 64 * 1024;
 
@@ -18,6 +25,7 @@ enum class DeclaredSize {
   Fits,          // nothing declared is beyond the file or the bound
   BeyondFile,    // the file cannot hold what its header declares
   BeyondMemory,  // an archive entry inflates past the bound
+  ZipBomb,       // an archive entry inflates to zipBombRatio times its size and more
   NotTheFormat,  // a PLY file that does not begin with "ply"
 };
 
@@ -34,7 +42,8 @@ enum class DeclaredSize {
 // vertex ("0 0 0", 6 bytes with its line end) and face (2 bytes).
 [[nodiscard]] DeclaredSize offDeclaredSize(std::string_view head, std::uint64_t fileSize);
 // A zip archive: `directory` is its central directory; every entry's
-// inflated size (a ZIP64 size too) must be at most `inflatedBound` bytes.
+// inflated size (a ZIP64 size too) must be at most `inflatedBound` bytes
+// (else BeyondMemory), and be no zip bomb (ZipBomb).
 [[nodiscard]] DeclaredSize zipDeclaredSize(std::string_view directory, std::uint64_t inflatedBound);
 // Where the central directory of a zip archive of `fileSize` bytes lies,
 // from `tail`, its last bytes (at most 65557: the end record and its

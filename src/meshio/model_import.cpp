@@ -31,13 +31,6 @@ std::chrono::milliseconds timeFor(const std::string& path, const ImportLimits& l
 
 bool isModelFileName(std::string_view name) { return assimpReadsName(name); }
 
-std::string secondsText(std::chrono::milliseconds time) {
-  const long long ms = time.count();
-  if (ms % 1000 == 0 || ms >= 10'000) return std::to_string((ms + 500) / 1000);
-  const long long tenths = (ms + 50) / 100;
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
 ModelImport importModel(const std::string& path, const ImportLimits& limits,
                         const std::function<bool()>& keepWaiting) {
   const std::string name = lastPathPart(path);

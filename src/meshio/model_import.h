@@ -61,7 +61,3 @@ struct ModelImport {
 // "Permission denied", ...). NAME is the last part of the path.
 [[nodiscard]] ModelImport importModel(const std::string& path, const ImportLimits& limits = {},
                                       const std::function<bool()>& keepWaiting = {});
-
-// The time bound of a message: whole seconds ("30"), or tenths below 10 s
-// that are not whole ("0.4").
-std::string secondsText(std::chrono::milliseconds time);

@@ -161,6 +161,13 @@ std::string cannotSaveAsMessage(std::string_view path, std::span<const std::stri
   return message;
 }
 
+std::string secondsText(std::chrono::milliseconds time) {
+  const long long ms = time.count();
+  if (ms % 1000 == 0 || ms >= 10'000) return std::to_string((ms + 500) / 1000);
+  const long long tenths = (ms + 50) / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 NameRules nameRulesFor(std::string_view exporter) {
   static constexpr std::string_view byteFormats[] = {"obj", "objnomtl", "stl", "stlb",
                                                      "ply", "plyb",     "3ds", "x"};

@@ -1,12 +1,13 @@
 // Names and messages of the model-file commands: the extension of a file
-// name, the part of a path shown in messages, names cut to the room the
-// screen has for them, messages cut to the prompt row, which names are mesh
-// files: the formats Assimp reads, the ones the save writes (and with which
-// of Assimp's exporters), the side files each of those makes, and the
-// message that refuses a format the save cannot write; and the names a save
-// writes into a file made safe for it.
+// name, the part of a path shown in messages, a time bound's seconds, names
+// cut to the room the screen has for them, messages cut to the prompt row,
+// which names are mesh files: the formats Assimp reads, the ones the save
+// writes (and with which of Assimp's exporters), the side files each of
+// those makes, and the message that refuses a format the save cannot write;
+// and the names a save writes into a file made safe for it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ std::string fileExtension(std::string_view path);
 
 // The last part of a path (after its last slash).
 std::string lastPathPart(std::string_view path);
+
+// A time bound as a message gives it: whole seconds ("30"), or tenths below
+// 10 s that are not whole ("0.4").
+std::string secondsText(std::chrono::milliseconds time);
 
 // The end of `name` in at most `width` characters (width above 3): the name
 // itself when it fits, else "..." and its last width - 3 characters, the part

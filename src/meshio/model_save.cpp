@@ -128,10 +128,17 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
                bounds.maxFileBytes + (std::uint64_t{1} << 20));
   std::string().swap(request);
   if (run.end == ChildEnd::NotStarted) return "ffd-export is missing: reinstall the modeller";
+  if (run.end == ChildEnd::TimedOut) {
+    return promptRowMessage("gave up writing " + name + " after " + secondsText(limits.timeLimit) +
+                            " s");
+  }
   if (!run.completed) return promptRowMessage("Cannot write " + name);
   std::optional<ModelTransfer> made = decodeModelTransfer(run.output, bounds);
   if (!made || (made->kind != TransferKind::Files && made->kind != TransferKind::Failure)) {
     return promptRowMessage("Cannot write " + name);
+  }
+  if (made->kind == TransferKind::Failure && made->reason == outOfMemoryReason) {
+    return promptRowMessage(name + " needs more memory than allowed");
   }
   if (made->kind == TransferKind::Failure) {
     return promptRowMessage("Cannot write " + name +

@@ -43,8 +43,10 @@ struct SaveLimits {
 // go with them, and normals are recomputed from the positions (vertex normals,
 // each STL facet its own). Returns
 // "" or the message for the prompt line ("Overflow" when a coordinate goes
-// beyond the float range, "Cannot write NAME" and the exporter's reason, or
-// the file messages of the RAW save); on failure the files on disk are as
+// beyond the float range, "Cannot write NAME" and the exporter's reason,
+// "gave up writing NAME after S s" (the time bound), "NAME needs more memory
+// than allowed", "ffd-export is missing: reinstall the modeller", or the file
+// messages of the RAW save); on failure the files on disk are as
 // they were and no temporary file is left. The files (the target and the
 // side files its format names, nothing else the child hands back) are all
 // written and closed before the first is renamed; the side files are

@@ -7,7 +7,8 @@
 // transfer and exits with status 1, bound.obj fails with the address-space
 // bound it was given as its reason, good.obj writes a one-triangle model.
 // Export (--write, after reading the model): crash.glb aborts, hang.glb
-// sleeps for ever, stray.glb hands back a file outside the target's folder,
+// sleeps for ever, memory.glb reports that it ran out of memory, stray.glb
+// hands back a file outside the target's folder,
 // unrelated.glb hands back the target and unrelated.txt beside it,
 // unread.glb exits without reading its input, bound.glb fails with its
 // address-space bound as its reason, good.glb hands back the target with the
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     }
     if (name == "stray.glb") {
       return writeTransfer(channel, encodeFiles({{"/tmp/stray.glb", "x"}})) ? 0 : 1;
+    }
+    if (name == "memory.glb") {
+      return writeTransfer(channel, encodeFailure(outOfMemoryReason)) ? 0 : 1;
     }
     if (name == "bound.glb") {
       return writeTransfer(channel, encodeFailure(std::to_string(options->memoryBytes))) ? 0 : 1;

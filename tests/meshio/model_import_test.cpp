@@ -307,14 +307,6 @@ TEST(ImportModel, GivenUpWhenTheCallerStopsWaiting) {
   EXPECT_TRUE(loaded.mesh.positions.empty());
 }
 
-TEST(SecondsText, WholeSecondsOrTenths) {
-  EXPECT_EQ(secondsText(std::chrono::milliseconds(30'000)), "30");
-  EXPECT_EQ(secondsText(std::chrono::milliseconds(80'000)), "80");
-  EXPECT_EQ(secondsText(std::chrono::milliseconds(1'500)), "1.5");
-  EXPECT_EQ(secondsText(std::chrono::milliseconds(400)), "0.4");
-  EXPECT_EQ(secondsText(std::chrono::milliseconds(12'345)), "12");
-}
-
 TEST(ImportModel, MissingOrNonExecutableImporterSaysSo) {
   const ScratchFolder folder;
   folder.write("not-a-program", "#!/bin/sh\n");
@@ -412,9 +404,10 @@ TEST_P(ImportDeclaredSize, IsRefusedWithItsReason) {
 }
 
 const DeclaredCase declaredCases[] = {
+    // Assimp took 3.9 GB and 12 s to find that this is no glTF.
     {"GLB whose JSON chunk claims 4 GB", "claims.glb",
      "glTF" + littleEndian32(2) + littleEndian32(664) + littleEndian32(0xF0000000U) + "JSON" +
-         std::string(644, ' '),
+         R"({"asset":{"version":"2.0"}})" + std::string(617, ' '),
      "Cannot read claims.glb: file too short for its header"},
     {"GLB longer than its file", "long.glb",
      "glTF" + littleEndian32(2) + littleEndian32(100000) + littleEndian32(8) + "JSON{}      ",
@@ -439,25 +432,41 @@ const DeclaredCase declaredCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportDeclaredSize, testing::ValuesIn(declaredCases), LabelName());
 
-// An entry whose inflated size is in its ZIP64 field, and the end record
-// found behind a comment.
-TEST(ZipDeclaredSize, Zip64SizesAndCommentedEndRecords) {
+// An archive that inflates a thousand-fold is refused whatever the machine's
+// memory (the bound here is the machine's own).
+TEST(ImportModel, ZipBombIsRefusedWhateverTheBound) {
+  const ScratchFolder folder;
+  folder.write("bomb.zae", zipClaiming("model.dae", std::string(3'000'000, ' '), 3'000'000'000U));
+  EXPECT_EQ(importModel("bomb.zae").failure,
+            "Cannot read bomb.zae: an entry inflates 200-fold or more");
+}
+
+// Entries whose sizes are in their ZIP64 field, zip bombs, and the end
+// record found behind a comment.
+TEST(ZipDeclaredSize, Zip64SizesBombsAndCommentedEndRecords) {
   const auto u16 = [](unsigned value) {
     return std::string{static_cast<char>(value & 0xFFU), static_cast<char>(value >> 8)};
   };
   const std::string name = "model.dae";
-  const auto entry = [&](std::uint64_t inflated) {
-    std::string field = u16(1) + u16(8) + littleEndian32(static_cast<std::uint32_t>(inflated)) +
-                        littleEndian32(static_cast<std::uint32_t>(inflated >> 32));
+  const auto entry = [&](std::uint64_t inflated, std::uint32_t deflated = 0xFFFFFFFFU) {
+    // ZIP64: the inflated size, then the deflated one (inflated / 4 unless given).
+    const std::uint64_t packed = deflated == 0xFFFFFFFFU ? inflated / 4 : deflated;
+    std::string field = u16(1) + u16(16) + littleEndian32(static_cast<std::uint32_t>(inflated)) +
+                        littleEndian32(static_cast<std::uint32_t>(inflated >> 32)) +
+                        littleEndian32(static_cast<std::uint32_t>(packed)) +
+                        littleEndian32(static_cast<std::uint32_t>(packed >> 32));
     // The fixed 46 bytes (versions, flags to CRC, sizes, lengths, the rest), name, extra.
     return littleEndian32(0x02014b50U) + u16(45) + u16(45) + std::string(12, '\0') +
-           littleEndian32(10) + littleEndian32(0xFFFFFFFFU) + u16(name.size()) + u16(field.size()) +
-           std::string(10, '\0') + littleEndian32(0) + name + field;
+           littleEndian32(0xFFFFFFFFU) + littleEndian32(0xFFFFFFFFU) + u16(name.size()) +
+           u16(field.size()) + std::string(10, '\0') + littleEndian32(0) + name + field;
   };
   constexpr std::uint64_t gib = std::uint64_t{1} << 30;
   EXPECT_EQ(zipDeclaredSize(entry(5 * gib), gib), DeclaredSize::BeyondMemory);
   EXPECT_EQ(zipDeclaredSize(entry(gib / 2), gib), DeclaredSize::Fits);
   EXPECT_EQ(zipDeclaredSize(entry(gib / 2) + entry(3 * gib), gib), DeclaredSize::BeyondMemory);
+  // A zip bomb whatever the bound: 3 GB from 3 MB; 300 MB from 30 MB is none.
+  EXPECT_EQ(zipDeclaredSize(entry(3'000'000'000U, 3'000'000U), 64 * gib), DeclaredSize::ZipBomb);
+  EXPECT_EQ(zipDeclaredSize(entry(300'000'000U, 30'000'000U), 64 * gib), DeclaredSize::Fits);
 
   const std::string zip = zipClaiming(name, "<COLLADA/>", 100);
   const std::string commented = zip.substr(0, zip.size() - 2) + u16(7) + "comment";

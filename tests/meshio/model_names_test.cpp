@@ -127,4 +127,12 @@ TEST(IsSideFileOf, TheFilesEachFormatWritesBesideItsTarget) {
   EXPECT_TRUE(sideFileNames("out.glb", "glb2").empty());
 }
 
+TEST(SecondsText, WholeSecondsOrTenths) {
+  EXPECT_EQ(secondsText(std::chrono::milliseconds(30'000)), "30");
+  EXPECT_EQ(secondsText(std::chrono::milliseconds(80'000)), "80");
+  EXPECT_EQ(secondsText(std::chrono::milliseconds(1'500)), "1.5");
+  EXPECT_EQ(secondsText(std::chrono::milliseconds(400)), "0.4");
+  EXPECT_EQ(secondsText(std::chrono::milliseconds(12'345)), "12");
+}
+
 }  // namespace

@@ -240,10 +240,10 @@ struct FormatPrecision {
 };
 
 const FormatPrecision formatPrecisions[] = {
-    {"obj", {0.0, 0x1p-24}},  {"stl", {0.0, 0x1p-24}}, {"ply", {0.0, 0x1p-24}},
-    {"glb", {0.0, 0x1p-24}},  {"gltf", {0.0, 0x1p-24}}, {"dae", {0.0, 0x1p-24}},
+    {"obj", {0.0, 0x1p-24}},  {"stl", {0.0, 0x1p-24}},    {"ply", {0.0, 0x1p-24}},
+    {"glb", {0.0, 0x1p-24}},  {"gltf", {0.0, 0x1p-24}},   {"dae", {0.0, 0x1p-24}},
     {"3ds", {0.0, 0x1p-24}},  {"assbin", {0.0, 0x1p-24}}, {"x", {5e-10, 0x1p-24}},
-    {"fbx", {5e-7, 0x1p-24}}, {"x3d", {5e-7, 0x1p-24}},  {"3mf", {0.0, 5e-6}},
+    {"fbx", {5e-7, 0x1p-24}}, {"x3d", {5e-7, 0x1p-24}},   {"3mf", {0.0, 5e-6}},
 };
 
 class RawMeshSave : public testing::TestWithParam<FormatPrecision> {};
@@ -408,19 +408,46 @@ TEST_P(SaveFailure, ChangesNothingAndLeavesNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure, testing::ValuesIn(failedSaves), LabelName());
 
+// The save reads no file: a texture named by a path stays a name in what is
+// written, even one of a file outside the model's folder.
+TEST(SaveModel, TexturePathsAreWrittenAsNamesNeverRead) {
+  const ScratchFolder folder;
+  ModelScene scene;
+  SceneMesh part;
+  part.name = "mesh";
+  part.vertexCount = 6;
+  part.triangleCount = 2;
+  part.texCoords.resize(6);
+  scene.meshes = {part};
+  SceneMaterial material;
+  material.name = "paper";
+  material.diffuseTexture = "/etc/passwd";
+  scene.materials = {material};
+  for (const char* name : {"t.glb", "t.gltf", "t.obj"}) {
+    ASSERT_EQ(saveModel(name, rawSoup(), scene), "") << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string bytes = readBytes(entry.path());
+    EXPECT_EQ(bytes.find("root:"), std::string::npos) << entry.path();
+  }
+  EXPECT_NE(folder.read("t.gltf").find("/etc/passwd"), std::string::npos);
+}
+
 // ---- An export child that misbehaves ----
 
 struct ChildCase {
   const char* label;
   const char* name;
+  const char* message;
 };
 
 const ChildCase childCases[] = {
-    {"crash", "crash.glb"},
-    {"hang past the time limit", "hang.glb"},
-    {"file outside the folder", "stray.glb"},
-    {"file its format does not name", "unrelated.glb"},
-    {"input left unread", "unread.glb"},
+    {"crash", "crash.glb", "Cannot write crash.glb"},
+    {"hang past the time limit", "hang.glb", "gave up writing hang.glb after 1.5 s"},
+    {"runaway memory", "memory.glb", "memory.glb needs more memory than allowed"},
+    {"file outside the folder", "stray.glb", "Cannot write stray.glb"},
+    {"file its format does not name", "unrelated.glb", "Cannot write unrelated.glb"},
+    {"input left unread", "unread.glb", "Cannot write unread.glb"},
 };
 
 class MisbehavingExportChild : public testing::TestWithParam<ChildCase> {};
@@ -434,12 +461,12 @@ TEST_P(MisbehavingExportChild, IsAFailedSaveThatLeavesNothing) {
   limits.timeLimit = std::chrono::milliseconds(1500);
   if (std::string(c.name) == "unrelated.glb") {
     folder.write("unrelated.txt", "kept");
-    EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), "Cannot write unrelated.glb");
+    EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), c.message);
     EXPECT_EQ(folder.read("unrelated.txt"), "kept");
     EXPECT_EQ(folder.listing(), "unrelated.glb\nunrelated.txt\n");
     return;
   }
-  EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), "Cannot write " + std::string(c.name));
+  EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), c.message);
   EXPECT_EQ(folder.read(c.name), "old");
   EXPECT_EQ(folder.listing(), std::string(c.name) + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/stray.glb"));
