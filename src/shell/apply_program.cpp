@@ -212,7 +212,7 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   SystemFileCalls files;
   const LatticeFileRead lattice = readLatticeFile(latticeName, files);
   if (!lattice.failure.empty()) {
-    err << "ffd-apply: " << latticeName << ": " << lattice.failure << "\n";
+    err << "ffd-apply: " << latticeName << ": " << lattice.reason << "\n";
     return 1;
   }
 

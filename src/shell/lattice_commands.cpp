@@ -21,9 +21,7 @@ bool sameFit(const ModelFit& a, const ModelFit& b) {
          std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0;
 }
 
-bool isModelMesh(const ModellerState& state) {
-  return !state.mesh.scene.meshes.empty();
-}
+bool isModelMesh(const ModellerState& state) { return !state.mesh.scene.meshes.empty(); }
 
 bool isFiniteLattice(const LatticeRecord& lattice) {
   if (!isFinitePoint(lattice.centre) || !isFinitePoint(lattice.gridScale) ||
@@ -74,7 +72,7 @@ LatticeFileRead readLatticeFile(const std::string& name, FileCalls& files) {
   LatticeFileRead result;
   TextFileReader file(files);
   if (std::string opened = file.openTextFile(name); !opened.empty()) {
-    result.failure = std::move(opened);
+    result.failure = result.reason = std::move(opened);
     return result;
   }
   std::string text;
@@ -88,14 +86,14 @@ LatticeFileRead readLatticeFile(const std::string& name, FileCalls& files) {
   }
   file.closeTextFile();
   if (!file.failure().empty()) {
-    result.failure = file.failure();
+    result.failure = result.reason = file.failure();
     return result;
   }
   LatticeRead read = readLatticeText(tooLong ? std::string_view() : std::string_view(text));
   if (tooLong) read.failure = "longer than a lattice file";
   if (!read.failure.empty()) {
-    result.failure =
-        promptRowMessage(lastPathPart(name) + " is not a lattice file: " + read.failure);
+    result.reason = "not a lattice file: " + read.failure;
+    result.failure = promptRowMessage(lastPathPart(name) + " is " + result.reason);
     return result;
   }
   result.lattice = read.lattice;

@@ -344,7 +344,10 @@ TEST(ApplyProgram, WrongCommandLinesEndWithStatusTwoAndTheUsage) {
   folder.write("bad.ffdl", "FFD lattice 1\r\n");
   const ApplyRun bad = runApply({"bad.ffdl", "a.raw", "--out", "."});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "ffd-apply: bad.ffdl: bad.ffdl is not a lattice file: no frame line\n");
+  EXPECT_EQ(bad.err, "ffd-apply: bad.ffdl: not a lattice file: no frame line\n");
+  const ApplyRun missing = runApply({"missing.ffdl", "a.raw", "--out", "."});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ffd-apply: missing.ffdl: File not found\n");
 }
 
 }  // namespace
