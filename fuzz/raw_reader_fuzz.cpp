@@ -1,6 +1,7 @@
 // Fuzz target: the RAW reader on arbitrary bytes. The first byte picks the
-// piece size the text is handed out in; the result must not depend on it, and
-// the fast item reading must give what the straightforward one gives.
+// piece size the text is handed out in; the fast item reading of the pieces
+// must give, bit for bit, what the straightforward reading of the whole text
+// gives (so neither the piece size nor the fast path changes a result).
 // A read that succeeds must give finite vertices within its limit, padded
 // with zero corners to whole triangles, the triangle count and box that
 // belong to them, and a text that the writer makes of them must read back
@@ -69,16 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pieceSize = data[0] == 0 ? 65536 : data[0];
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
+  // One comparison for both rules: a difference is the piece size's or the fast path's.
   StringSource pieces(text, pieceSize);
   const RawVerticesRead read = readRawVertices(pieces, vertexLimit);
   StringSource whole(text);
-  const RawVerticesRead again = readRawVertices(whole, vertexLimit);
-  if (!rawReadDifference(read, again).empty()) fail("the read depends on the piece size");
-  StringSource straightforwardPieces(text, pieceSize);
   const RawVerticesRead straightforward =
-      readRawVerticesStraightforward(straightforwardPieces, vertexLimit);
+      readRawVerticesStraightforward(whole, vertexLimit);
   if (!rawReadDifference(read, straightforward).empty()) {
-    fail("the fast reading differs from the straightforward one");
+    fail("the fast reading of the pieces differs from the straightforward reading of the whole");
   }
   if (read.failure != RawReadFailure::None) {
     if (read.failure != RawReadFailure::TooManyVertices &&

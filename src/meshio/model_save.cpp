@@ -59,10 +59,10 @@ ModelScene sceneToWrite(const FullMesh& mesh, const ModelScene& scene) {
   return vertex == mesh.positions.size() && 3 * triangle == mesh.triangles.size();
 }
 
-// True when the child's files are the target and side files of its format,
-// each once, the target among them.
-bool filesBelongTo(const std::string& target, std::string_view exporter,
-                   const std::vector<TransferFile>& files) {
+}  // namespace
+
+bool exportFilesBelongTo(const std::string& target, std::string_view exporter,
+                         const std::vector<TransferFile>& files) {
   std::vector<std::string> seen;
   for (const TransferFile& file : files) {
     const bool known = file.name == target || isSideFileOf(target, exporter, file.name);
@@ -71,8 +71,6 @@ bool filesBelongTo(const std::string& target, std::string_view exporter,
   }
   return std::find(seen.begin(), seen.end(), target) != seen.end();
 }
-
-}  // namespace
 
 bool isModelSaveName(std::string_view name) { return !assimpExporterFor(name).empty(); }
 
@@ -144,7 +142,7 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
     return promptRowMessage("Cannot write " + name +
                             (made->reason.empty() ? "" : ": " + made->reason));
   }
-  if (!filesBelongTo(target, exporter, made->files)) {
+  if (!exportFilesBelongTo(target, exporter, made->files)) {
     return promptRowMessage("Cannot write " + name);
   }
 

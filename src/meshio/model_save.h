@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/full_mesh.h"
 #include "meshio/model_scene.h"
+#include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
 
 // True when the name's extension (any case) is a format the save writes
@@ -25,6 +27,13 @@
 // mesh formats every one) the message that refuses it, "Cannot save as
 // .zae: use .glb, .obj, .raw, ...": nothing is written.
 [[nodiscard]] std::string modelSaveRefusal(std::string_view name);
+
+// True when the files an export child hands back for a save to `target`
+// through Assimp's exporter `exporter` are the target and side files of its
+// format (isSideFileOf), each once, the target among them: the only files a
+// save takes from the child. Names are compared as they are, byte for byte.
+[[nodiscard]] bool exportFilesBelongTo(const std::string& target, std::string_view exporter,
+                                       const std::vector<TransferFile>& files);
 
 // The bounds of one save.
 struct SaveLimits {

@@ -22,7 +22,7 @@
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 
-// The checks scan the whole frame at every key: in a fuzz build they are kept
+// The checks run at every key: in a fuzz build they are kept
 // out of the coverage that guides the fuzzer, which they would only slow.
 #if defined(__clang__)
 #define FFD_NOT_COVERED __attribute__((no_sanitize("coverage")))
@@ -123,14 +123,20 @@ FFD_NOT_COVERED inline std::string screenInvariantFailure(const Screen& screen) 
   return "";
 }
 
-// A Backend around another one that checks the invariants of the state and
-// the screen each time the program asks for a key, that is after every
+// When the screen's invariants are checked: with the state's at every key, or
+// only at the end of the session (a scan of the whole frame at every key
+// would be most of a fuzz run's time; a fault in the frame stays there).
+enum class ScreenChecks { EveryKey, AtEnd };
+
+// A Backend around another one that checks the invariants of the state (and
+// of the screen) each time the program asks for a key, that is after every
 // command and at every prompt. The first fault is kept with the number of keys
 // taken before it; later keys are still passed on.
 class InvariantCheckingBackend final : public Backend {
  public:
-  InvariantCheckingBackend(Backend& inner, const ModellerState& state)
-      : inner_(inner), state_(state) {}
+  InvariantCheckingBackend(Backend& inner, const ModellerState& state,
+                           ScreenChecks screenChecks = ScreenChecks::EveryKey)
+      : inner_(inner), state_(state), screenChecks_(screenChecks) {}
 
   // The screen is made after the backend; it is checked once it is given.
   void watchScreen(const Screen& screen) { screen_ = &screen; }
@@ -138,7 +144,7 @@ class InvariantCheckingBackend final : public Backend {
   void present(const Frame& frame) override { inner_.present(frame); }
   void progress(FrameSource& frame) override { inner_.progress(frame); }
   std::string takeKey() override {
-    check();
+    check(screenChecks_ == ScreenChecks::EveryKey);
     std::string key = inner_.takeKey();
     if (!key.empty()) ++keysTaken_;
     return key;
@@ -147,12 +153,13 @@ class InvariantCheckingBackend final : public Backend {
   void bell() override { inner_.bell(); }
   bool takeCloseRequest() override { return inner_.takeCloseRequest(); }
 
-  // Checks now (also usable once the session has ended).
-  void check() {
+  // Checks now (also usable once the session has ended); the screen too
+  // when `withScreen`.
+  void check(bool withScreen = true) {
     ++checks_;
     if (!failure_.empty()) return;
     std::string fault = stateInvariantFailure(state_);
-    if (fault.empty() && screen_ != nullptr) fault = screenInvariantFailure(*screen_);
+    if (fault.empty() && withScreen && screen_ != nullptr) fault = screenInvariantFailure(*screen_);
     if (!fault.empty()) failure_ = "after key " + std::to_string(keysTaken_) + ": " + fault;
   }
   const std::string& failure() const { return failure_; }
@@ -162,13 +169,15 @@ class InvariantCheckingBackend final : public Backend {
  private:
   Backend& inner_;
   const ModellerState& state_;
+  ScreenChecks screenChecks_;
   const Screen* screen_ = nullptr;
   std::string failure_;
   long checks_ = 0;
   long keysTaken_ = 0;
 };
 
-// One whole session on `keys`, checked at every key and once more at its end.
+// One whole session on `keys`, checked at every key (the screen as
+// `screenChecks` says) and once more, screen and all, at its end.
 struct CheckedSession {
   std::string failure;  // the first broken invariant
   bool ended = false;   // the quit was confirmed
@@ -176,9 +185,10 @@ struct CheckedSession {
   long checks = 0;
 };
 
-inline CheckedSession runCheckedSession(ModellerState& state, std::vector<std::string> keys) {
+inline CheckedSession runCheckedSession(ModellerState& state, std::vector<std::string> keys,
+                                        ScreenChecks screenChecks = ScreenChecks::EveryKey) {
   MemoryBackend memory(std::move(keys));
-  InvariantCheckingBackend backend(memory, state);
+  InvariantCheckingBackend backend(memory, state, screenChecks);
   Screen screen(backend);
   backend.watchScreen(screen);
   CheckedSession session;
