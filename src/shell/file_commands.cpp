@@ -5,6 +5,7 @@
 
 #include "deform/control_grid.h"
 #include "deform/lattice_file.h"
+#include "geometry/position_join.h"
 #include "meshio/model_names.h"
 #include "meshio/model_save.h"
 #include "meshio/raw_format.h"
@@ -76,7 +77,9 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
   if (std::string opened = file.openTextFile(name); !opened.empty()) return {opened, ""};
   RawVerticesRead read = readRawVertices(file, vertexLimit);
   file.closeTextFile();
-  if (!file.failure().empty()) return {file.failure(), ""};
+  // A read error counts where the reading went as far as it (the reading in
+  // pieces takes the file ahead of the items it needs).
+  if (!file.failure().empty() && read.askedPastEnd) return {file.failure(), ""};
   if (read.failure == RawReadFailure::TooManyVertices) {
     return {promptRowMessage(lastPathPart(name) + " is too big: more than " +
                              std::to_string(vertexLimit) + " vertices"),
@@ -86,17 +89,23 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
     return {std::string(rawReadFailureMessage(read.failure)), ""};
   }
 
-  // The soup in file order; the corners after the last vertex up to the end
-  // of the last triangle are zero.
-  FullMesh soup;
-  soup.positions = std::move(read.vertices);
-  soup.triangles.resize(soup.positions.size());
-  std::iota(soup.triangles.begin(), soup.triangles.end(), 0U);
+  // The corners in file order; those after the last vertex up to the end of
+  // the last triangle are zero. A mesh counted once keeps each distinct
+  // position once (F and the object edits then compute it once, with the
+  // same bits for every corner); one counted element by element stays the soup.
   const MeshCounting counting = read.vertexCount <= eachElementCountedVertices
                                     ? MeshCounting::EachElement
                                     : MeshCounting::Once;
+  FullMesh mesh;
+  if (counting == MeshCounting::Once) {
+    mesh = joinEqualPositions(read.vertices);
+  } else {
+    mesh.positions = std::move(read.vertices);
+    mesh.triangles.resize(mesh.positions.size());
+    std::iota(mesh.triangles.begin(), mesh.triangles.end(), 0U);
+  }
   state.meshFileName = name;
-  std::string note = adoptMesh(state, std::move(soup), ModelScene{}, read.centre, counting);
+  std::string note = adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
   return {"", std::move(note)};
 }
@@ -161,6 +170,11 @@ std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) 
 std::string saveMeshFile(ModellerState& state, Screen& screen, FileCalls& files) {
   const MeshRecord& mesh = state.mesh;
   if (isModelSaveName(state.meshFileName)) {
+    // A RAW file's mesh goes out as the soup it was read as (its normals are
+    // those of its triangles), however its positions are kept.
+    if (mesh.scene.meshes.empty()) {
+      return saveModel(state.meshFileName, cornerSoup(mesh.geometry), mesh.scene, files);
+    }
     return saveModel(state.meshFileName, mesh.geometry, mesh.scene, files);
   }
 
