@@ -119,12 +119,12 @@ TEST(MeshProxy, HardShapesTakeTheLinearWays) {
       {"one triangle repeated", repeatedTriangle(20000), ProxyMethod::Distinct},
       // No triangle that is not degenerate: a sample, as before.
       {"all corners at one point", pointTriangles(20000), ProxyMethod::Sampled},
-      // 20 000 triangles share vertex 0: meshopt_simplify is passed over.
+      // 20 000 triangles share vertex 0: straight to the sloppy simplifier.
       {"fan", fan(20000), ProxyMethod::Sloppy},
       {"spine of 20 000 pages", books(1, 20000), ProxyMethod::Sampled},
       // The sloppy pass to 50 000 leaves fewer than 1666 triangles.
       {"flat triangles", flatTriangles(150000), ProxyMethod::Sloppy},
-      // The sloppy pass finds nothing: most triangles span the mesh.
+      // Most triangles span the mesh: the sloppy pass would find nothing.
       {"random soup", randomSoup(200000), ProxyMethod::Sampled},
       {"long slivers", slivers(20000), ProxyMethod::Simplified},
   };
