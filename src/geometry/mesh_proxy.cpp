@@ -64,26 +64,31 @@ WeldedMesh weld(const FullMesh& mesh) {
   const std::size_t vertexCount = mesh.positions.size();
   BigArray<std::uint8_t> unused = filledBigArray<std::uint8_t>(vertexCount, 1);
   for (std::uint32_t index : mesh.triangles) unused[index] = 0;
-  // The first used full-mesh vertex at each used vertex's position.
-  const BigArray<std::uint32_t> first =
-      firstEqualKeys(std::as_bytes(std::span(mesh.positions)), unused);
+  // The first used full-mesh vertex at each used vertex's position; below,
+  // that first vertex's entry becomes its welded index, marked.
+  BigArray<std::uint32_t> first = firstEqualKeys(std::as_bytes(std::span(mesh.positions)), unused);
+  constexpr std::uint32_t welded = std::uint32_t{1} << 31;
+  assert(vertexCount < welded && "vertex numbers leave the top bit free");
   const std::size_t distinct = countFirsts(first);
-  WeldedMesh welded;
-  welded.positions = filledBigArray(distinct, Point3{});
-  welded.fullMeshVertex = filledBigArray<std::uint32_t>(distinct, 0);
-  welded.triangles = filledBigArray(mesh.triangles.size(), 0U);
-  BigArray<std::uint32_t> weldedIndex = filledBigArray(vertexCount, noItem);
+  WeldedMesh result;
+  result.positions = filledBigArray(distinct, Point3{});
+  result.fullMeshVertex = filledBigArray<std::uint32_t>(distinct, 0);
+  result.triangles = filledBigArray(mesh.triangles.size(), 0U);
   std::uint32_t next = 0;
   for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
-    const std::uint32_t vertex = first[mesh.triangles[i]];
-    if (weldedIndex[vertex] == noItem) {
-      welded.positions[next] = mesh.positions[vertex];
-      welded.fullMeshVertex[next] = vertex;
-      weldedIndex[vertex] = next++;
+    std::uint32_t vertex = first[mesh.triangles[i]];
+    if ((vertex & welded) == 0) {
+      std::uint32_t& entry = first[vertex];
+      if ((entry & welded) == 0) {
+        result.positions[next] = mesh.positions[vertex];
+        result.fullMeshVertex[next] = vertex;
+        entry = welded | next++;
+      }
+      vertex = entry;
     }
-    welded.triangles[i] = weldedIndex[vertex];
+    result.triangles[i] = vertex & ~welded;
   }
-  return welded;
+  return result;
 }
 
 // A triangle named by its turn that starts at its smallest vertex index, so
@@ -232,7 +237,7 @@ std::size_t trianglesAcrossTheGrid(std::span<const unsigned int> triangles,
 // reaches the target with at least one triangle.
 MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   const std::size_t targetIndices = 3 * maxTriangles;
-  const WeldedMesh welded = weld(mesh);
+  WeldedMesh welded = weld(mesh);
   auto proxyOf = [&](std::span<const unsigned int> kept, ProxyMethod method) {
     MeshProxy proxy;
     proxy.method = method;
@@ -255,8 +260,11 @@ MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   }
   const std::size_t degenerate = std::count(firstRepeat.begin(), firstRepeat.end(), noItem);
   BigArray<unsigned int> source =
-      keptTriangles(welded.triangles, distinct + degenerate,
-                    [&](std::size_t t) { return firstRepeat[t] == t || firstRepeat[t] == noItem; });
+      distinct + degenerate == welded.triangles.size() / 3
+          ? std::move(welded.triangles)
+          : keptTriangles(welded.triangles, distinct + degenerate, [&](std::size_t t) {
+              return firstRepeat[t] == t || firstRepeat[t] == noItem;
+            });
   BigArray<unsigned int> kept = filledBigArray(source.size(), 0U);
   // The sloppy simplifier to the target on `triangles` of `points`, whose
   // vertices are welded vertices originalVertex[i] (empty: the same).
