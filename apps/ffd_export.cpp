@@ -6,12 +6,12 @@
 // a crash or runaway memory in the exporter ends this process and not the
 // modeller with the user's work.
 #include "meshio/assimp_writing.h"
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "meshio/model_transfer.h"
 
 namespace {
 
-std::string exportRequest(const ImportChildOptions& options) {
+std::string exportRequest(const ChildProgramOptions& options) {
   const TransferLimits limits{options.maxVertices, options.maxTriangles, 0};
   std::string request;
   if (!readTransfer(request, maxTransferBytes(limits))) return encodeFailure("input too long");
@@ -28,7 +28,8 @@ std::string exportRequest(const ImportChildOptions& options) {
 int main(int argc, char** argv) {
   return runChildProgram(
       argc, argv, true,
-      "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent PID] -- FILE\n"
+      "usage: ffd-export --write --max-vertices N --max-triangles N --memory-bytes N [--parent "
+      "PID] -- FILE\n"
       "Writes the modeller's model, read from standard input, to FILE's format with Assimp\n"
       "and hands the files back on standard output.\n",
       exportRequest);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl_backend.h"
 #include "meshio/text_file.h"
 #include "screen/screen.h"
-#include "screen/sdl_backend.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 

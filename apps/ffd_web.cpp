@@ -2,9 +2,9 @@
 // web/page.js). The page is told when the program has ended.
 #include <memory>
 
+#include "backends/web_backend.h"
 #include "screen/backend.h"
 #include "screen/screen.h"
-#include "screen/web_backend.h"
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 

@@ -1,4 +1,4 @@
-// Benchmarks of the mesh deformation: the full mesh of 1666 triangles (4998
+// Benchmarks of the mesh deformation: a mesh of 1666 triangles (4998
 // vertices, all inside the box) through a grid with moved nodes, by the fast
 // deformation on each kernel and by the reference evaluation that calls
 // bernstein3 for each of the 64 weights. Items are vertices, so the rate reads as time per vertex.
@@ -16,12 +16,13 @@
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
 #include "geometry/object_transform.h"
+#include "reference/deformation_reference.h"
 
 namespace {
 
 struct DeformScene {
   ControlGrid grid;
-  Mesh mesh{};
+  std::vector<Point3> mesh = std::vector<Point3>(4998);
 };
 
 // Unit grid around the origin with some nodes and one patch moved; the mesh
@@ -38,9 +39,7 @@ DeformScene editedScene() {
   scalePatch(scene.grid, 1, 'X', 1.3F);
   std::mt19937 random(1666);
   std::uniform_real_distribution<float> inBox(-1.0F, 1.0F);
-  for (int n = 1; n <= 3 * maxTriangles; ++n) {
-    scene.mesh[static_cast<std::size_t>(n)] = {inBox(random), inBox(random), inBox(random)};
-  }
+  for (Point3& p : scene.mesh) p = {inBox(random), inBox(random), inBox(random)};
   return scene;
 }
 
@@ -49,18 +48,17 @@ DeformScene editedScene() {
 template <class Deform>
 void deformBenchmark(benchmark::State& state, const Deform& deform) {
   const DeformScene scene = editedScene();
-  const std::function<void(std::int16_t)> noProgress = [](std::int16_t) {};
-  Mesh mesh{};
+  const std::function<void(std::size_t)> noProgress = [](std::size_t) {};
+  std::vector<Point3> mesh = scene.mesh;
   for (auto _ : state) {
-    mesh = scene.mesh;
+    std::copy(scene.mesh.begin(), scene.mesh.end(), mesh.begin());
     deform(scene.grid, mesh, noProgress);
     benchmark::DoNotOptimize(mesh.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 3 * maxTriangles);
-  state.counters["time_per_vertex"] =
-      benchmark::Counter(3.0 * maxTriangles, benchmark::Counter::kIsIterationInvariantRate |
-                                                 benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * 4998);
+  state.counters["time_per_vertex"] = benchmark::Counter(
+      4998.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The fast deformation on one kernel; a kernel this processor lacks is
@@ -70,9 +68,10 @@ void BM_DeformMesh(benchmark::State& state, DeformPath path) {
     state.SkipWithError("this processor or build lacks the kernel");
     return;
   }
-  deformBenchmark(state, [path](const ControlGrid& grid, Mesh& mesh, const auto& progress) {
-    deformMesh(grid, Point3{}, mesh, maxTriangles, progress, path);
-  });
+  deformBenchmark(state,
+                  [path](const ControlGrid& grid, std::vector<Point3>& mesh, const auto& progress) {
+                    deformVerticesWithinRange(grid, Point3{}, mesh, progress, path);
+                  });
 }
 
 // The same 4998 vertices through deformVertices, which calls no progress
@@ -84,24 +83,23 @@ void BM_DeformVertices(benchmark::State& state, DeformPath path) {
     return;
   }
   const DeformScene scene = editedScene();
-  const std::vector<Point3> original(scene.mesh.begin() + 1,
-                                     scene.mesh.begin() + 1 + 3 * maxTriangles);
+  const std::vector<Point3> original = scene.mesh;
   std::vector<Point3> vertices = original;
   for (auto _ : state) {
     std::copy(original.begin(), original.end(), vertices.begin());
     benchmark::DoNotOptimize(deformVertices(scene.grid, Point3{}, vertices, path));
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 3 * maxTriangles);
-  state.counters["time_per_vertex"] =
-      benchmark::Counter(3.0 * maxTriangles, benchmark::Counter::kIsIterationInvariantRate |
-                                                 benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * 4998);
+  state.counters["time_per_vertex"] = benchmark::Counter(
+      4998.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DeformMeshStraightforward(benchmark::State& state) {
-  deformBenchmark(state, [](const ControlGrid& grid, Mesh& mesh, const auto& progress) {
-    deformMeshStraightforward(grid, Point3{}, mesh, maxTriangles, progress);
-  });
+  deformBenchmark(state,
+                  [](const ControlGrid& grid, std::vector<Point3>& mesh, const auto& progress) {
+                    deformVerticesStraightforward(grid, Point3{}, mesh, progress);
+                  });
 }
 
 // 2^20 vertices, seeded, inside the deformation box of editedScene's grid.
@@ -163,6 +161,9 @@ BENCHMARK(BM_DeformMillionVertices)
     ->ArgName("threads")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ObjectTransformMillionVertices)

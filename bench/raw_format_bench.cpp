@@ -2,9 +2,9 @@
 // (4998 vertices, one triangle a line), reading past a 10 MB line without
 // separators (the reader must stay linear and keep only the item's start),
 // writing the text of 1666 triangles, and reading and writing a large mesh of
-// 1M triangles in memory through the vertex-list reader and the triangle-list
-// writer (the path of meshes beyond the array; the save writes it in blocks). The writer is also
-// timed with the straightforward float text. Items are bytes, so the rate reads as bytes per
+// 1M triangles in memory, all through the program's one reader and one writer
+// (the save hands the writer's pieces on). The writer is also timed with the
+// straightforward float text. Items are bytes, so the rate reads as bytes per
 // second.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "meshio/raw_format.h"
-#include "screen/number_text.h"
+#include "reference/number_text_reference.h"
+#include "support/raw_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -37,22 +39,20 @@ class ViewSource final : public CharSource {
   std::size_t position_ = 0;
 };
 
-Mesh seededMesh() {
-  Mesh mesh{};
+// 1666 triangles of seeded coordinates, as a RAW file holds them.
+FullMesh seededMesh() {
+  std::vector<Point3> corners(4998);
   std::mt19937 random(5);
   std::uniform_real_distribution<float> coordinate(-10.0F, 10.0F);
-  for (int k = 1; k <= maxFileVertices; ++k) {
-    mesh[static_cast<std::size_t>(k)] = {coordinate(random), coordinate(random),
-                                         coordinate(random)};
-  }
-  return mesh;
+  for (Point3& p : corners) p = {coordinate(random), coordinate(random), coordinate(random)};
+  return cornerSoup(corners);
 }
 
 void readLargestMesh(benchmark::State& state) {
-  const std::string text = rawFileText(seededMesh(), maxTriangles);
+  const std::string text = rawMeshText(seededMesh());
   for (auto _ : state) {
     ViewSource source(text);
-    const RawMeshRead read = readRawMesh(source);
+    const RawVerticesRead read = readRawVertices(source, 4998);
     benchmark::DoNotOptimize(read.centre);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -63,7 +63,7 @@ void readTenMegabyteLine(benchmark::State& state) {
   const std::string text = "1.5" + std::string(10 << 20, '7') + " 2 3\r\n";
   for (auto _ : state) {
     ViewSource source(text);
-    const RawMeshRead read = readRawMesh(source);
+    const RawVerticesRead read = readRawVertices(source, 4998);
     benchmark::DoNotOptimize(read.failure);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -71,10 +71,10 @@ void readTenMegabyteLine(benchmark::State& state) {
 BENCHMARK(readTenMegabyteLine);
 
 void writeLargestMesh(benchmark::State& state) {
-  const Mesh mesh = seededMesh();
+  const FullMesh mesh = seededMesh();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = rawFileText(mesh, maxTriangles);
+    const std::string text = rawMeshText(mesh);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -84,17 +84,17 @@ BENCHMARK(writeLargestMesh);
 
 // The straightforward triangle lines: the float texts of the C library's exact expansion.
 void writeLargestMeshStraightforward(benchmark::State& state) {
-  const Mesh mesh = seededMesh();
+  const FullMesh mesh = seededMesh();
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string text;
-    for (int k = 1; k <= 3 * maxTriangles; ++k) {
-      const Point3& p = mesh[static_cast<std::size_t>(k)];
+    for (std::size_t k = 0; k < mesh.positions.size(); ++k) {
+      const Point3& p = mesh.positions[k];
       for (const float v : {p.x, p.y, p.z}) {
         text += formatFloatStraightforward(v);
         text += "  ";
       }
-      if (k % 3 == 0) text.replace(text.size() - 1, 1, "\r\n");
+      if (k % 3 == 2) text.replace(text.size() - 1, 1, "\r\n");
     }
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
@@ -120,10 +120,10 @@ const std::vector<Point3>& largeMesh() {
 }
 
 void writeMillionTriangles(benchmark::State& state) {
-  const std::vector<Point3>& corners = largeMesh();
+  const FullMesh soup = cornerSoup(largeMesh());
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = rawTrianglesText(corners);
+    const std::string text = rawMeshText(soup);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -131,36 +131,38 @@ void writeMillionTriangles(benchmark::State& state) {
 }
 BENCHMARK(writeMillionTriangles)->Unit(benchmark::kMillisecond);
 
-// As the save writes a large mesh: blocks of 4096 triangles appended to one
-// buffer that is handed on and cleared (its room kept).
-void writeMillionTrianglesInBlocks(benchmark::State& state) {
-  const std::span<const Point3> corners = largeMesh();
-  constexpr std::size_t block = 3 * 4096;
+// As the save writes a large mesh: the writer's pieces handed on one by one.
+void writeMillionTrianglesInPieces(benchmark::State& state) {
+  const FullMesh soup = cornerSoup(largeMesh());
   std::size_t bytes = 0;
-  std::string text;
   for (auto _ : state) {
     bytes = 0;
-    for (std::size_t first = 0; first < corners.size(); first += block) {
-      text.clear();
-      appendRawTriangles(text, corners.subspan(first, std::min(block, corners.size() - first)));
-      bytes += text.size();
-      benchmark::DoNotOptimize(text.data());
-    }
+    writeRawMesh(soup, [&bytes](std::string_view piece) {
+      bytes += piece.size();
+      benchmark::DoNotOptimize(piece.data());
+    });
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(writeMillionTrianglesInBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeMillionTrianglesInPieces)->Unit(benchmark::kMillisecond);
 
-void readMillionTriangles(benchmark::State& state) {
+// The 1M-triangle text through the vertex-list reader: in pieces on all
+// cores (the program's way) and item by item on one (the way before it).
+void readMillionTriangles(benchmark::State& state, RawTextReading reading) {
   const std::string text = rawTrianglesText(largeMesh());
   for (auto _ : state) {
     ViewSource source(text);
-    const RawVerticesRead read = readRawVertices(source, 3'000'000);
+    const RawVerticesRead read = readRawVertices(source, 3'000'000, reading);
     if (read.failure != RawReadFailure::None) state.SkipWithError("the large mesh does not read");
     benchmark::DoNotOptimize(read.centre);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(readMillionTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readMillionTriangles, pieces, RawTextReading::Pieces)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readMillionTriangles, itemByItem, RawTextReading::ItemByItem)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

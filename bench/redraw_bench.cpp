@@ -1,4 +1,4 @@
-// Speed of the full redraw: a full mesh of 1666 triangles and the full control
+// Speed of the full redraw: a mesh of 1666 triangles and the full control
 // lattice (style 3, 144 lines) in the oblique view, drawn through a Screen on
 // the in-memory backend. Every command that changes the scene ends in one.
 // And the whole F command on that scene: the deformation of 4998 vertices, the
@@ -6,8 +6,10 @@
 // deferred text painting and with glyphs painted as they are written.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "deform/control_grid.h"
 #include "screen/memory_backend.h"
@@ -15,6 +17,7 @@
 #include "shell/editing_commands.h"
 #include "shell/modeller_state.h"
 #include "shell/redraw.h"
+#include "support/raw_text.h"
 #include "view/scene_drawing.h"
 #include "view/view.h"
 
@@ -28,17 +31,18 @@ std::unique_ptr<ModellerState> fullScene() {
   setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
   setViewAngles(view, 0.4F, 0.4F, 0.0F);
   setViewport(view, 0, 0, 479, 479);
-  for (int t = 1; t <= maxTriangles; ++t) {
+  std::vector<Point3> corners;
+  for (int t = 1; t <= 1666; ++t) {
     const double a = t * 0.0377;
     const float cx = static_cast<float>(0.7 * std::cos(a)),
                 cy = static_cast<float>(0.7 * std::sin(a * 1.3));
     const float cz = static_cast<float>(0.5 * std::sin(a * 0.7));
-    const auto k = static_cast<std::size_t>(3 * t - 2);
-    state->mesh[k] = Point3{cx, cy, cz};
-    state->mesh[k + 1] = Point3{cx + 0.05F, cy, cz + 0.02F};
-    state->mesh[k + 2] = Point3{cx, cy + 0.05F, cz - 0.02F};
+    corners.push_back(Point3{cx, cy, cz});
+    corners.push_back(Point3{cx + 0.05F, cy, cz + 0.02F});
+    corners.push_back(Point3{cx, cy + 0.05F, cz - 0.02F});
   }
-  state->triangleCount = maxTriangles;
+  state->mesh.geometry = cornerSoup(corners);
+  state->mesh.proxy.corners = state->mesh.geometry.triangles;
   for (int p = 0; p <= 3; ++p) {
     for (int r = 0; r <= 3; ++r) {
       for (int c = 0; c <= 3; ++c) {
@@ -63,7 +67,7 @@ void BM_RedrawScene(benchmark::State& bench) {
     redrawScene(screen, scene, 3);
     benchmark::DoNotOptimize(screen.frame().pixels.data());
   }
-  bench.SetItemsProcessed(bench.iterations() * (3 * maxTriangles + 144 + 3));  // lines a redraw
+  bench.SetItemsProcessed(bench.iterations() * (3 * 1666 + 144 + 3));  // lines a redraw
 }
 BENCHMARK(BM_RedrawScene);
 
@@ -76,13 +80,13 @@ void deformCommandBenchmark(benchmark::State& bench, TextPainting painting) {
   state->grid.gridScale = {1.0F, 1.0F, 1.0F};
   state->grid.frozenGridScale = {1.0F, 1.0F, 1.0F};
   applyView(state->views[0], screen);
-  const Mesh original = state->mesh;
+  const std::vector<Point3> original = state->mesh.geometry.positions;
   for (auto _ : bench) {
-    state->mesh = original;
+    std::copy(original.begin(), original.end(), state->mesh.geometry.positions.begin());
     deformMeshCommand(*state, screen);
     benchmark::DoNotOptimize(screen.frame().pixels.data());
   }
-  if (backend.progressCount() != static_cast<int>(bench.iterations()) * 3 * maxTriangles) {
+  if (backend.progressCount() != static_cast<int>(bench.iterations()) * 3 * 1666) {
     bench.SkipWithError("not every vertex was inside the deformation box");
   }
 }

@@ -7,9 +7,9 @@
 //    formatFloatStraightforward, a print form that reads back to a float
 //    within 7 significant digits.
 // 3. The bytes as keys typed at promptLine (the first byte picks the answer
-//    kind): a model of the line editing and the re-ask rules says which line
-//    is taken and what it gives; the prompt must agree and keep the screen
-//    inside its bounds.
+//    kind; keys after the 16th line are dropped): a model of the line editing
+//    and the re-ask rules says which line is taken and what it gives; the
+//    prompt must agree and keep the screen inside its bounds.
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -21,10 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "reference/number_text_reference.h"
 #include "screen/key_codes.h"
 #include "screen/memory_backend.h"
-#include "screen/number_text.h"
 #include "screen/screen.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -152,18 +153,24 @@ bool acceptedAnswer(const std::string& line, AnswerKind kind, PromptAnswer& answ
   return !converted.overflow;
 }
 
+constexpr int maxLines = 16;
+
 void checkPrompt(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
   const AnswerKind kind = data[0] % 3 == 0   ? AnswerKind::Text
                           : data[0] % 3 == 1 ? AnswerKind::Integer
                                              : AnswerKind::Float;
+  // The keys, to the end of the 16th line: each later line would only scroll
+  // the screen once more, which takes most of a run and shows nothing new.
   std::vector<std::string> keys;
-  for (std::size_t i = 1; i < size; ++i) {
+  int enters = 0;
+  for (std::size_t i = 1; i < size && enters < maxLines; ++i) {
     if (data[i] == 0 && i + 1 < size) {
       keys.push_back(std::string(1, '\0') + static_cast<char>(data[i + 1]));
       ++i;
     } else {
       keys.emplace_back(1, static_cast<char>(data[i]));
+      if (data[i] == static_cast<std::uint8_t>(keyEnter)) ++enters;
     }
   }
   // Which line the rules take, and the keys left after its Enter.

@@ -2,9 +2,12 @@
 // in-memory backend, in a private working folder that holds three mesh files
 // ("m": five triangles, "h": coordinates near the float limit, "b": 1680
 // triangles, beyond the array, kept whole and drawn through a proxy). The
-// state and screen invariants are checked each time the program asks for a
-// key; a broken one, a failure that ends the program, a crash or a sanitizer
-// report is a finding. Typed file names cannot leave the working folder.
+// state invariants are checked each time the program asks for a key, the
+// screen's once the keys have run out; a broken one, a failure that ends the
+// program, a crash or a sanitizer report is a finding. Typed file names cannot
+// leave the working folder. The fixtures are written once and again only when
+// a session has changed one, so a run costs what the session costs.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -26,6 +29,7 @@
 #include "shell/modeller_state.h"
 #include "shell/state_invariants.h"
 #include "support/generated_mesh.h"
+#include "support/raw_text.h"
 
 namespace {
 
@@ -47,11 +51,34 @@ const std::string& bigFixture() {
 
 std::filesystem::path workFolder;
 
-void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+// A fixture file and what identifies the version of it that was written.
+struct Fixture {
+  const char* name;
+  std::string_view bytes;
+  struct stat written {};
+};
+
+Fixture fixtures[] = {{"m", meshFixture}, {"h", hugeFixture}, {"b", {}}};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// The working folder as at the start: the three fixtures and nothing else.
+void writeFixture(Fixture& fixture) {
+  const std::filesystem::path path = workFolder / fixture.name;
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(fixture.bytes.data(), static_cast<std::streamsize>(fixture.bytes.size()));
+  if (::lstat(path.c_str(), &fixture.written) != 0) {
+    std::perror("lstat");
+    std::abort();
+  }
+}
+
+// The working folder as at the start: the three fixtures as written and
+// nothing else. A fixture that a session replaced or touched is written anew.
 void resetWorkFolder() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(workFolder, ignored)) {
@@ -60,9 +87,13 @@ void resetWorkFolder() {
       std::filesystem::remove_all(entry.path(), ignored);
     }
   }
-  writeFile(workFolder / "m", meshFixture);
-  writeFile(workFolder / "h", hugeFixture);
-  writeFile(workFolder / "b", bigFixture());
+  for (Fixture& fixture : fixtures) {
+    struct stat now {};
+    if (::lstat((workFolder / fixture.name).c_str(), &now) != 0 ||
+        !sameFile(now, fixture.written)) {
+      writeFixture(fixture);
+    }
+  }
 }
 
 // The keys of the input: a key script when it is one, else one key a byte (a
@@ -98,6 +129,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     std::abort();
   }
   workFolder = pattern;
+  fixtures[2].bytes = bigFixture();
+  for (Fixture& fixture : fixtures) writeFixture(fixture);
   // The folder is removed when the fuzzer exits normally.
   std::atexit([] {
     std::error_code ignored;
@@ -116,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   resetWorkFolder();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ModellerState state = createModellerState();
-  const CheckedSession session = runCheckedSession(state, keysOf(bytes));
+  const CheckedSession session = runCheckedSession(state, keysOf(bytes), ScreenChecks::AtEnd);
   if (!session.failure.empty()) {
     std::fprintf(stderr, "session broken: %s\n", session.failure.c_str());
     std::abort();

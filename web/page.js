@@ -1,8 +1,8 @@
-// The page's half of the web backend (src/screen/web_backend.cpp): the canvas,
-// the key queue, the files the user adds and downloads, the bell, and the
-// program's state line. The program calls the methods of the ModellerPage
-// object (Module.page); the page never calls into the program: it queues keys
-// and files and wakes the program when it waits.
+// The page's half of the web backend (src/backends/web_backend.cpp): the canvas,
+// the key queue, the files the user adds, downloads and removes, the bell,
+// and the program's state line. The program calls the methods of the
+// ModellerPage object (Module.page); the page never calls into the program: it
+// queues keys and file changes and wakes the program when it waits.
 'use strict';
 
 // Browser key names (KeyboardEvent.key) and the names of the program's named
@@ -15,8 +15,20 @@ const namedKeys = {
   F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10', F11: 'F11', F12: 'F12',
 };
 
-// Keys waiting beyond this many are dropped, like a full keyboard buffer.
-const keyQueueLimit = 1024;
+// The program's own files in the working folder (a save's temporary file,
+// ".ffd-save-PID-N.tmp"): never listed, and no added file takes such a name.
+function isProgramFile(name) { return name.startsWith('.ffd-'); }
+
+// The first of "NAME (2).EXT", "NAME (3).EXT", ... for which `taken` is false.
+function freeName(name, taken) {
+  const dot = name.lastIndexOf('.');
+  const stem = dot > 0 ? name.slice(0, dot) : name;
+  const extension = dot > 0 ? name.slice(dot) : '';
+  for (let k = 2; ; ++k) {
+    const candidate = `${stem} (${k})${extension}`;
+    if (!taken(candidate)) return candidate;
+  }
+}
 
 // Names of added files are shorter than this many UTF-8 bytes (the program's
 // limit for the name of a dropped file).
@@ -63,8 +75,13 @@ class ModellerPage {
     this.fileList = document.getElementById('files');
     this.note = document.getElementById('note');
 
-    this.keys = [];          // program key names or characters, oldest first
-    this.files = [];         // {name, bytes, open} waiting to be written into the working folder
+    // Program key names or characters, oldest first from keyHead on: every
+    // key typed is kept, however long the program works.
+    this.keys = [];
+    this.keyHead = 0;
+    // Changes waiting for the working folder, in the order made: {name, bytes,
+    // open} to write, {name, remove: true} to remove.
+    this.files = [];
     this.dropped = [];       // names of dropped files written there, for the program to open
     this.wakeUp = null;      // resumes the program while it waits for input
     this.fs = null;          // the program's file system, once it has started
@@ -106,22 +123,43 @@ class ModellerPage {
     this.refreshFiles();
   }
 
-  hasKey() { return this.keys.length > 0; }
+  hasKey() { return this.keyHead < this.keys.length; }
 
-  takeKey() { return this.keys.length > 0 ? this.keys.shift() : ''; }
+  takeKey() {
+    if (!this.hasKey()) return '';
+    const key = this.keys[this.keyHead];
+    this.keyHead += 1;
+    if (this.keyHead >= 1024 && this.keyHead * 2 >= this.keys.length) {
+      this.keys = this.keys.slice(this.keyHead);
+      this.keyHead = 0;
+    }
+    return key;
+  }
 
   hasDroppedFile() { return this.dropped.length > 0; }
 
   takeDroppedFile() { return this.dropped.length > 0 ? this.dropped.shift() : ''; }
 
+  // Makes the queued changes in the working folder (the program is idle at a
+  // key wait, or has ended). An added file never replaces a file the program
+  // saved that was not downloaded since: it is added under a free name.
   storeFiles() {
     if (this.files.length === 0) return;
     for (const file of this.files.splice(0)) {
-      const path = `${this.folder}/${file.name}`;
+      if (file.remove) {
+        this.removeNow(file.name);
+        continue;
+      }
+      let name = file.name;
+      if (this.unsavedFiles().includes(name)) {
+        name = freeName(name, (candidate) => this.exists(candidate));
+        this.showNote(`${file.name} is a saved file not downloaded yet: the added file is ${name}.`);
+      }
+      const path = `${this.folder}/${name}`;
       try {
         this.fs.writeFile(path, file.bytes);
-        this.known.set(file.name, this.signature(path));
-        if (file.open && this.running) this.dropped.push(file.name);
+        this.known.set(name, this.signature(path));
+        if (file.open && this.running) this.dropped.push(name);
       } catch (error) {
         this.showNote(`${file.name} could not be added (${error.message || error}).`);
       }
@@ -161,7 +199,6 @@ class ModellerPage {
     if (control && (key === 'Enter' || key === ' ')) return;
     event.preventDefault();
     if (!this.running) return;
-    if (this.keys.length >= keyQueueLimit) return;
     this.keys.push(key);
     this.keysSinceSave = true;
     this.resume();
@@ -173,6 +210,10 @@ class ModellerPage {
     for (const file of Array.from(fileList)) {
       const name = file.name;
       if (name === '' || name === '.' || name === '..' || name.includes('/')) continue;
+      if (isProgramFile(name)) {
+        this.showNote(`${name} is not added: names starting with .ffd- are the program's own.`);
+        continue;
+      }
       if (new TextEncoder().encode(name).length >= fileNameLimit) {
         this.showNote(`${name.slice(0, 40)}... has too long a name.`);
         continue;
@@ -183,8 +224,18 @@ class ModellerPage {
         this.showNote(`${name} could not be read (a folder?).`);
       }
     }
-    if (this.running) this.resume();
-    else if (this.fs !== null) this.storeFiles();  // the program has ended: files can still be listed
+    this.applyChanges();
+  }
+
+  // Removes `name` from the working folder; a saved file that was not
+  // downloaded since is removed only when the user agrees.
+  remove(name) {
+    if (this.unsavedFiles().includes(name) &&
+        !window.confirm(`${name} was saved and not downloaded. Remove it all the same?`)) {
+      return;
+    }
+    this.files.push({ name, remove: true });
+    this.applyChanges();
   }
 
   download(name) {
@@ -220,11 +271,36 @@ class ModellerPage {
   // for it, or when the program has ended.
   isIdle() {
     if (this.programEnded) return true;
-    return this.waiting && this.keys.length === 0 && this.files.length === 0 &&
+    return this.waiting && !this.hasKey() && this.files.length === 0 &&
       this.dropped.length === 0;
   }
 
   // --- helpers --------------------------------------------------------------
+
+  // The queued folder changes are made at the program's next key wait (so no
+  // file changes under a command), or at once when the program has ended.
+  applyChanges() {
+    if (this.running) this.resume();
+    else if (this.fs !== null) this.storeFiles();  // the program has ended: files can still be listed
+  }
+
+  removeNow(name) {
+    try {
+      this.fs.unlink(`${this.folder}/${name}`);
+    } catch (error) {
+      // already gone
+    }
+    this.known.delete(name);
+  }
+
+  exists(name) {
+    try {
+      this.fs.stat(`${this.folder}/${name}`);
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
 
   resume() {
     if (this.wakeUp === null) return;
@@ -248,7 +324,7 @@ class ModellerPage {
       return [];
     }
     return names
-      .filter((name) => name !== '.' && name !== '..')
+      .filter((name) => name !== '.' && name !== '..' && !isProgramFile(name))
       .filter((name) => this.fs.isFile(this.fs.stat(`${this.folder}/${name}`).mode))
       .sort();
   }
@@ -288,7 +364,15 @@ class ModellerPage {
       bytes.textContent = `${size} B`;
       button.append(label, bytes);
       button.addEventListener('click', () => this.download(name));
-      item.append(button);
+      const remove = this.document.createElement('button');
+      remove.type = 'button';
+      remove.className = 'remove';
+      remove.dataset.remove = name;
+      remove.title = `Remove ${name} from the working folder`;
+      remove.setAttribute('aria-label', remove.title);
+      remove.textContent = '\u00d7';
+      remove.addEventListener('click', () => this.remove(name));
+      item.append(button, remove);
       return item;
     }));
   }

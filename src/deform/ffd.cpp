@@ -1,6 +1,7 @@
 #include "deform/ffd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -160,12 +161,6 @@ Point3 lessCentre(Point3 q, Point3 meshCentre) {
                 static_cast<float>(static_cast<double>(q.z) - meshCentre.z)};
 }
 
-int lastLiveIndex(std::int16_t triangleCount) {
-  const int last = 3 * static_cast<int>(triangleCount);
-  assert(last >= 0 && last <= meshLastIndex && "the live vertices fit the mesh array");
-  return last;
-}
-
 // The portable deformation of a batch of vertices: boxParameters, the blend
 // of the formed ones in gathered batches, lessCentre.
 void deformBatchPortable(const BlendNodes& nodes, const DeformBatch& batch) {
@@ -226,24 +221,47 @@ Kernel kernelOf(DeformPath path) {
 // Vertices a kernel call deforms, and triples a kernel call blends.
 constexpr std::size_t batchSize = 512;
 
-// Deforms `vertices` in place as deformMesh deforms the live vertices, with
-// progress(i) for each element i inside the box, in increasing order, before
-// that element is moved (with no progress, the kernel moves them in place).
-// Returns how many were inside.
+// What deformSpan does with the deformed vertices: Commit writes them (in
+// place from the kernel when there is no progress), Check only counts those
+// that are not finite and writes nothing.
+enum class SpanUse { Commit, Check };
+
+struct SpanOutcome {
+  std::size_t inside = 0;     // vertices inside the box
+  std::size_t nonFinite = 0;  // deformed vertices with an infinity or NaN (Check only)
+};
+
+// No progress callback: the kernel may write in place.
 constexpr struct NoProgress {
 } noProgress;
 
-template <class Progress>
-std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
-                       DeformPath path, const Progress& progress) {
-  if (vertices.empty()) return 0;
-  constexpr bool inPlace = std::is_same_v<Progress, NoProgress>;
-  const Kernel kernel = kernelOf(path);
-  const BlendNodes nodes = blendNodes(grid);
-  const Point3 h = grid.frozenGridScale;
+// What every piece of one deformation shares: the kernel, the nodes in
+// blend order, the box's half-size and the mesh centre (world coordinates).
+struct DeformSetup {
+  Kernel kernel;
+  BlendNodes nodes;
+  Point3 halfSize;
+  Point3 meshCentre;
+};
+
+DeformSetup deformSetup(const ControlGrid& grid, Point3 meshCentre, DeformPath path) {
+  return {kernelOf(path), blendNodes(grid), grid.frozenGridScale, meshCentre};
+}
+
+// Deforms `vertices` as deformVertices does, calling progress(i) for each
+// element i inside the box in increasing order, before that element is moved.
+template <SpanUse use, class Progress>
+SpanOutcome deformSpan(const DeformSetup& setup, std::span<Point3> vertices,
+                       const Progress& progress) {
+  SpanOutcome outcome;
+  if (vertices.empty()) return outcome;
+  constexpr bool inPlace = use == SpanUse::Commit && std::is_same_v<Progress, NoProgress>;
+  const Kernel kernel = setup.kernel;
+  const BlendNodes& nodes = setup.nodes;
+  const Point3 h = setup.halfSize;
+  const Point3 meshCentre = setup.meshCentre;
   Point3 deformed[inPlace ? 1 : batchSize];
   unsigned char state[batchSize];
-  std::size_t inside = 0;
   for (std::size_t first = 0; first < vertices.size(); first += batchSize) {
     const std::size_t count = std::min(batchSize, vertices.size() - first);
     const DeformBatch batch{
@@ -251,17 +269,31 @@ std::size_t deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Poi
         {h.x, h.y, h.z},         {meshCentre.x, meshCentre.y, meshCentre.z}};
     kernel(nodes, KernelJob{nullptr, &batch});
     for (std::size_t l = 0; l < count; ++l) {
-      if constexpr (inPlace) {
-        inside += state[l] != 0 ? 1 : 0;
-      } else {
-        if (state[l] == 0) continue;
-        ++inside;
-        progress(first + l);
-        if (state[l] == 2) vertices[first + l] = deformed[l];
+      if (state[l] == 0) continue;
+      ++outcome.inside;
+      if constexpr (!inPlace) {
+        if constexpr (!std::is_same_v<Progress, NoProgress>) progress(first + l);
+        if (state[l] != 2) continue;
+        if constexpr (use == SpanUse::Commit) {
+          vertices[first + l] = deformed[l];
+        } else {
+          outcome.nonFinite += isFinitePoint(deformed[l]) ? 0 : 1;
+        }
       }
     }
   }
-  return inside;
+  return outcome;
+}
+
+// True when no deformed vertex can be an infinity or a NaN: every node
+// coordinate and every meshCentre component is finite and below 2^126 in
+// magnitude. The blend weights are at most 1 and sum to 1 within a few units
+// in the last place, so a blend stays below 2^127 and less the centre below
+// 1.5 x 2^127, short of the float limit.
+bool deformationStaysFinite(const ControlGrid& grid, Point3 meshCentre) {
+  const auto small = [](float c) { return std::fabs(c) < 0x1p126F; };
+  return blendNodes(grid).splitRoundingAllowed && small(meshCentre.x) && small(meshCentre.y) &&
+         small(meshCentre.z);
 }
 
 }  // namespace
@@ -283,25 +315,6 @@ float bernstein3(float t, std::int16_t i) {
 Point3 deformPoint(const ControlGrid& grid, float s, float t, float u) {
   Point3 q;
   blendLanes<1>(blendNodes(grid), &s, &t, &u, &q);
-  return q;
-}
-
-Point3 deformPointStraightforward(const ControlGrid& grid, float s, float t, float u) {
-  Point3 q{0.0F, 0.0F, 0.0F};
-  for (std::int16_t i = 0; i <= 3; ++i) {
-    for (std::int16_t j = 0; j <= 3; ++j) {
-      for (std::int16_t k = 0; k <= 3; ++k) {
-        const float a = bernstein3(s, i);
-        const float b = bernstein3(u, j);
-        const float c = bernstein3(t, k);
-        const float w = static_cast<float>(static_cast<double>(a) * b * c);
-        const Point3& n = node(grid, i, j, k);
-        q.x = static_cast<float>(static_cast<double>(n.x) * w + q.x);
-        q.y = static_cast<float>(static_cast<double>(q.y) + static_cast<double>(n.y) * w);
-        q.z = static_cast<float>(static_cast<double>(q.z) + static_cast<double>(n.z) * w);
-      }
-    }
-  }
   return q;
 }
 
@@ -366,31 +379,48 @@ void deformPoints(const ControlGrid& grid, std::span<const float> s, std::span<c
   }
 }
 
-void deformMesh(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh, std::int16_t triangleCount,
-                const std::function<void(std::int16_t)>& progress, DeformPath path) {
-  const auto live =
-      std::span<Point3>(mesh).subspan(1, static_cast<std::size_t>(lastLiveIndex(triangleCount)));
-  deformSpan(grid, meshCentre, live, path,
-             [&progress](std::size_t n) { progress(static_cast<std::int16_t>(n + 1)); });
-}
-
 std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
                            DeformPath path) {
+  // The nodes are put in blend order once, not once a piece.
+  const DeformSetup setup = deformSetup(grid, meshCentre, path);
   return forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
-    return deformSpan(grid, meshCentre, vertices.subspan(first, count), path, noProgress);
+    return deformSpan<SpanUse::Commit>(setup, vertices.subspan(first, count), noProgress).inside;
   });
 }
 
-void deformMeshStraightforward(const ControlGrid& grid, Point3 meshCentre, Mesh& mesh,
-                               std::int16_t triangleCount,
-                               const std::function<void(std::int16_t)>& progress) {
-  const int last = lastLiveIndex(triangleCount);
-  for (int n = 1; n <= last; ++n) {
-    Point3& vertex = mesh[static_cast<std::size_t>(n)];
-    const BoxParameters box = boxParameters(grid.frozenGridScale, vertex);
-    if (!box.inside) continue;
-    progress(static_cast<std::int16_t>(n));
-    if (!box.formed) continue;
-    vertex = lessCentre(deformPointStraightforward(grid, box.s, box.t, box.u), meshCentre);
+DeformOutcome deformVerticesWithinRange(const ControlGrid& grid, Point3 meshCentre,
+                                        std::span<Point3> vertices,
+                                        const std::function<void(std::size_t)>& progress,
+                                        DeformPath path) {
+  DeformOutcome outcome;
+  const bool certain = deformationStaysFinite(grid, meshCentre);
+  const DeformSetup setup = deformSetup(grid, meshCentre, path);
+  if (progress) {
+    // Counted element by element: one thread, in order.
+    if (certain) {
+      outcome.inside = deformSpan<SpanUse::Commit>(setup, vertices, progress).inside;
+      return outcome;
+    }
+    const SpanOutcome checked = deformSpan<SpanUse::Check>(setup, vertices, progress);
+    outcome.inside = checked.inside;
+    outcome.finite = checked.nonFinite == 0;
+    if (outcome.finite) {
+      deformSpan<SpanUse::Commit>(setup, vertices, noProgress);
+    }
+    return outcome;
   }
+  if (!certain) {
+    // A first pass writes nothing and finds whether any result overflows.
+    std::atomic<std::size_t> nonFinite{0};
+    outcome.inside = forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
+      const SpanOutcome piece =
+          deformSpan<SpanUse::Check>(setup, vertices.subspan(first, count), noProgress);
+      if (piece.nonFinite != 0) nonFinite += piece.nonFinite;
+      return piece.inside;
+    });
+    outcome.finite = nonFinite == 0;
+    if (!outcome.finite) return outcome;
+  }
+  outcome.inside = deformVertices(grid, meshCentre, vertices, path);
+  return outcome;
 }

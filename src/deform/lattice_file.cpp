@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "screen/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

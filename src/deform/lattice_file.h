@@ -48,11 +48,13 @@ struct LatticeRecord {
 [[nodiscard]] LatticeRecord latticeOfGrid(const ControlGrid& grid, Point3 meshCentre);
 
 // Puts `lattice` into the grid: the 64 live nodes, gridScale and
-// frozenGridScale, and sets `meshCentre` to its centre. The frame is the
+// frozenGridScale, and sets `meshCentre` to its centre, all world
+// coordinates, numbers as they stand. The frame is the
 // caller's business (a Model lattice is placed once the mesh is in its fit).
 void placeLattice(const LatticeRecord& lattice, ControlGrid& grid, Point3& meshCentre);
 
-// The text of a lattice file (lines end in CR LF). Every number is finite.
+// The text of a lattice file (lines end in CR LF), numbers as the record
+// holds them (world coordinates, the fit in model units). Every number is finite.
 [[nodiscard]] std::string latticeFileText(const LatticeRecord& lattice);
 
 // What reading a text gave: `failure` is "" or a short reason with its line

@@ -1,5 +1,5 @@
-// FullMesh: a triangle mesh of any size, kept beside the modeller's fixed
-// vertex array when a loaded mesh does not fit in it.
+// FullMesh: a triangle mesh of any size, as the modeller edits it and as the
+// file formats read and write it.
 #pragma once
 
 #include <cstdint>

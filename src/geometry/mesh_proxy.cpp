@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <span>
 #include <type_traits>
 
 #ifdef FFD_HAVE_MESHOPTIMIZER
@@ -323,14 +324,6 @@ MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
 
 }  // namespace
 
-bool proxySimplifierAvailable() {
-#ifdef FFD_HAVE_MESHOPTIMIZER
-  return true;
-#else
-  return false;
-#endif
-}
-
 MeshProxy sampleMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   assert(maxTriangles > 0 && "a proxy has room for at least one triangle");
   MeshProxy proxy;
@@ -355,10 +348,4 @@ MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   }
 #endif
   return sampleMeshProxy(mesh, maxTriangles);
-}
-
-void proxyPositions(const MeshProxy& proxy, std::span<const Point3> positions,
-                    std::span<Point3> out) {
-  assert(out.size() == proxy.corners.size() && "one output point a proxy corner");
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = positions[proxy.corners[i]];
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "geometry/full_mesh.h"
@@ -32,9 +31,6 @@ struct MeshProxy {
   std::size_t triangleCount() const { return corners.size() / 3; }
 };
 
-// True when the build simplifies with meshoptimizer (false: sampling only).
-bool proxySimplifierAvailable();
-
 // A proxy of at most maxTriangles (> 0) triangles. Every index of
 // mesh.triangles must be below mesh.positions.size(). A mesh whose positions
 // are all finite and has more triangles than maxTriangles is welded (corners
@@ -49,8 +45,3 @@ MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles);
 // The sampled proxy: triangles floor(i x T / maxTriangles) for i = 0 ..
 // maxTriangles - 1 of the T triangles (all of them when T <= maxTriangles).
 MeshProxy sampleMeshProxy(const FullMesh& mesh, std::size_t maxTriangles);
-
-// The proxy's corner positions, in corner order, taken from `positions`
-// (world coordinates, as they stand): out[i] = positions[corners[i]].
-void proxyPositions(const MeshProxy& proxy, std::span<const Point3> positions,
-                    std::span<Point3> out);

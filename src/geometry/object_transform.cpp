@@ -1,7 +1,5 @@
 #include "geometry/object_transform.h"
 
-#include <cassert>
-
 #include "geometry/point_transforms.h"
 #include "geometry/vertex_pieces.h"
 
@@ -13,7 +11,10 @@ void resetObjectTransform(ObjectTransform& record) {
 
 namespace {
 
-void transformPiece(const ObjectTransform& record, std::span<Point3> vertices) {
+// Transforms the vertices of a piece; with `commit` false writes nothing and
+// returns how many results are not finite.
+template <bool commit>
+std::size_t transformPiece(const ObjectTransform& record, std::span<Point3> vertices) {
   const Point3& scale = record.scale;
   const Point3& rotation = record.rotation;
   const Point3& offset = record.translation;
@@ -21,6 +22,7 @@ void transformPiece(const ObjectTransform& record, std::span<Point3> vertices) {
   const Turn turnX = turnOf(degreesToRadians(rotation.x));
   const Turn turnY = turnOf(degreesToRadians(rotation.y));
   const Turn turnZ = turnOf(degreesToRadians(rotation.z));
+  std::size_t nonFinite = 0;
   for (Point3& vertex : vertices) {
     Point3 p = vertex;
     if (scale.x != 1.0F) p.x = static_cast<float>(static_cast<double>(p.x) * scale.x);
@@ -32,22 +34,29 @@ void transformPiece(const ObjectTransform& record, std::span<Point3> vertices) {
     if (offset.x != 0.0F) p.x = static_cast<float>(static_cast<double>(p.x) + offset.x);
     if (offset.y != 0.0F) p.y = static_cast<float>(static_cast<double>(p.y) + offset.y);
     if (offset.z != 0.0F) p.z = static_cast<float>(static_cast<double>(p.z) + offset.z);
-    vertex = p;
+    if constexpr (commit) {
+      vertex = p;
+    } else {
+      nonFinite += isFinitePoint(p) ? 0 : 1;
+    }
   }
+  return nonFinite;
 }
 
 }  // namespace
 
 void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices) {
   forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
-    transformPiece(record, vertices.subspan(first, count));
-    return std::size_t{0};
+    return transformPiece<true>(record, vertices.subspan(first, count));
   });
 }
 
-void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount) {
-  assert(triangleCount >= 0 && triangleCount <= maxTriangles &&
-         "the triangle count lies within the mesh array");
-  applyObjectTransform(
-      record, std::span<Point3>(mesh).subspan(1, 3 * static_cast<std::size_t>(triangleCount)));
+bool applyObjectTransformWithinRange(const ObjectTransform& record, std::span<Point3> vertices) {
+  const std::size_t nonFinite =
+      forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
+        return transformPiece<false>(record, vertices.subspan(first, count));
+      });
+  if (nonFinite != 0) return false;
+  applyObjectTransform(record, vertices);
+  return true;
 }

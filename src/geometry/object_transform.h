@@ -3,10 +3,8 @@
 // rotate, translate or scale command in Object mode.
 #pragma once
 
-#include <cstdint>
 #include <span>
 
-#include "geometry/mesh.h"
 #include "geometry/point3.h"
 
 struct ObjectTransform {
@@ -18,11 +16,13 @@ struct ObjectTransform {
 // rotation (0, 0, 0), scale (1, 1, 1), translation (0, 0, 0).
 void resetObjectTransform(ObjectTransform& record);
 
-// Transforms the live vertices 1 .. 3 x triangleCount of `mesh` in place:
-// scale (factor 1 skipped, 0 applied), rotate X, Y, Z (angle 0 skipped),
-// translate (offset 0 skipped).
-void applyObjectTransform(const ObjectTransform& record, Mesh& mesh, std::int16_t triangleCount);
-// The same transform, with the same arithmetic for each vertex, of every
-// element of `vertices` (world coordinates, any number of them); arrays from
-// parallelVertexThreshold vertices up run on all cores, same results.
+// Transforms every element of `vertices` (world coordinates, any number of
+// them) in place: scale (factor 1 skipped, 0 applied), rotate X, Y, Z (angle 0
+// skipped), translate (offset 0 skipped). Arrays from parallelVertexThreshold
+// vertices up run on all cores, same results.
 void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices);
+// The same when every result is finite; when any would be an infinity or a
+// NaN, changes nothing and returns false. The results are first formed
+// without being written (no copy of the vertices is kept).
+[[nodiscard]] bool applyObjectTransformWithinRange(const ObjectTransform& record,
+                                                   std::span<Point3> vertices);

@@ -10,6 +10,9 @@
 #include <bit>
 #include <cmath>
 
+#include "meshio/confined_files.h"
+#include "meshio/declared_sizes.h"
+
 namespace {
 
 // The structure is validated first: the later steps assert (and abort) on
@@ -176,25 +179,46 @@ bool hasSurfaces(const aiScene& scene) {
   return false;
 }
 
-// The transfer of a file the import steps refused: a model of no meshes when
-// the file read without any step has no surfaces (a point cloud, lines, a
-// scene of lights: Assimp's reason would be about its steps), else Assimp's reason.
-std::string refusal(const std::string& path, const std::string& reason) {
-  Assimp::Importer plain;
-  const aiScene* bare = plain.ReadFile(path, 0);
-  if (bare != nullptr && !hasSurfaces(*bare)) return encodeModelTransfer({}, {});
-  return encodeFailure(reason);
+// The transfer of a failed read: the refusal of a file the model names when
+// there was one, else Assimp's reason (its allocation failure is the
+// child's running out of memory).
+std::string failureOf(const Assimp::Importer& importer, const ConfinedFiles& files) {
+  if (!files.refusal().empty()) return encodeFailure(files.refusal());
+  const std::string reason = importer.GetErrorString();
+  return encodeFailure(reason == "std::bad_alloc" ? std::string(outOfMemoryReason) : reason);
 }
 
 }  // namespace
 
-std::string importWithAssimp(const std::string& path, const TransferLimits& limits) {
+std::string importWithAssimp(const std::string& path, const TransferLimits& limits,
+                             std::uint64_t memoryBytes) {
+  switch (checkDeclaredSizes(path, memoryBytes)) {
+    case DeclaredSize::Fits:
+      break;
+    case DeclaredSize::BeyondFile:
+      return encodeFailure("file too short for its header");
+    case DeclaredSize::BeyondMemory:
+      return encodeFailure(outOfMemoryReason);
+    case DeclaredSize::ZipBomb:
+      return encodeFailure("an entry inflates " + std::to_string(zipBombRatio) + "-fold or more");
+    case DeclaredSize::NotTheFormat:
+      return encodeFailure("no \"ply\" at its start");
+  }
   Assimp::Importer importer;
-  // Point and line meshes stay in the scene (removing them would leave it
-  // empty, which Assimp reports as a failure) and are left out below.
-  const aiScene* scene = importer.ReadFile(path, importSteps);
+  auto* files = new ConfinedFiles(path);
+  importer.SetIOHandler(files);  // the importer owns it
+  // Read once, without steps: a scene that has no surfaces (a point cloud,
+  // lines, lights) is a model of no meshes even when the steps refuse it
+  // (their reason would be about them). Point and line meshes stay in the
+  // scene (removing them would leave it empty, which Assimp reports as a
+  // failure) and are left out below.
+  const aiScene* scene = importer.ReadFile(path, 0);
+  if (scene == nullptr) return failureOf(importer, *files);
+  const bool surfaces = hasSurfaces(*scene);
+  scene = importer.ApplyPostProcessing(importSteps);
+  if (scene == nullptr && !surfaces) return encodeModelTransfer({}, {}, files->refusal());
   if (scene != nullptr) scene = bakeNodeTransforms(importer, *scene);
-  if (scene == nullptr) return refusal(path, importer.GetErrorString());
+  if (scene == nullptr) return failureOf(importer, *files);
 
   // The meshes that keep triangles, and the sizes checked before any copy: the
   // triangles, and the vertices of the meshes that need no welding.
@@ -274,5 +298,5 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   }
   importer.FreeScene();
   keepUsedMaterials(model);
-  return encodeModelTransfer(mesh, model);
+  return encodeModelTransfer(mesh, model, files->refusal());
 }

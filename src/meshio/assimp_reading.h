@@ -5,12 +5,19 @@
 // result is the transfer the child writes to its pipe.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "meshio/model_transfer.h"
 
 // The encoded transfer (model_transfer.h) of the file `path`: the model in
-// the file's own coordinates, Assimp's reason when it cannot read the file,
-// or the size when the model is beyond `limits`. Meshes without triangles are
-// left out; a model with none is a model of no meshes.
-std::string importWithAssimp(const std::string& path, const TransferLimits& limits);
+// the file's own coordinates, the reason when it cannot be read (a size its
+// header declares that the file cannot hold or that needs more than
+// `memoryBytes`, the importer's bound on its address space, 0 for none; a
+// file the model names that was refused, confined_files.h; Assimp's reason),
+// or the size when the model is beyond `limits`. The file is read once.
+// Meshes without triangles are left out; a model with none is a model of no
+// meshes. A model read although a file it names was refused carries the
+// refusal as its note.
+std::string importWithAssimp(const std::string& path, const TransferLimits& limits,
+                             std::uint64_t memoryBytes = 0);

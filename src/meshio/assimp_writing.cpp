@@ -2,7 +2,6 @@
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "meshio/export_names.h"
 #include "meshio/model_names.h"
 
 namespace {
@@ -198,8 +198,8 @@ std::unique_ptr<aiMesh> soupOf(const SceneMesh& part, const std::vector<Point3>&
 // The scene to export (model coordinates); `faceNormals` for a format whose
 // normals belong to the triangles.
 std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<Point3>& positions,
-                                     const std::vector<std::uint32_t>& triangles,
-                                     bool faceNormals, bool withTextures) {
+                                     const std::vector<std::uint32_t>& triangles, bool faceNormals,
+                                     bool withTextures) {
   const std::vector<aiVector3D> normals =
       faceNormals ? std::vector<aiVector3D>() : vertexNormals(positions, triangles);
   auto result = std::make_unique<aiScene>();
@@ -287,6 +287,7 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
     // The scene (and the exporter's copy of it) are gone before the files are handed over.
     std::unique_ptr<aiScene> exported =
         assimpScene(scene, positions, modelMesh.triangles, faceNormals, withTextures);
+    makeExportNamesSafe(*exported, format, path);
     Assimp::Exporter exporter;
     exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
     const MemoryFile memory;

@@ -15,7 +15,7 @@ std::string modelSaveRefusal(std::string_view name) {
   return cannotSaveAsMessage(name, raw);
 }
 
-ModelImport importModel(const std::string&, const ImportLimits&) {
+ModelImport importModel(const std::string&, const ImportLimits&, const std::function<bool()>&) {
   ModelImport result;
   result.failure = "Mesh formats are not in this build";
   return result;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "meshio/child_process.h"
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "meshio/model_names.h"
 #include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
+#include "system/child_process.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ std::chrono::milliseconds timeFor(const std::string& path, const ImportLimits& l
 
 bool isModelFileName(std::string_view name) { return assimpReadsName(name); }
 
-ModelImport importModel(const std::string& path, const ImportLimits& limits) {
+ModelImport importModel(const std::string& path, const ImportLimits& limits,
+                        const std::function<bool()>& keepWaiting) {
   const std::string name = lastPathPart(path);
   {
     // The file messages of the RAW load for a missing, unreadable or odd file.
@@ -42,18 +43,33 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits) {
   }
 
   const TransferLimits bounds{limits.maxVertices, limits.maxTriangles};
-  ImportChildOptions options{false, limits.maxVertices, limits.maxTriangles,
-                             limits.childMemoryBytes, path};
+  ChildProgramOptions options{false, limits.maxVertices, limits.maxTriangles,
+                              childMemoryBytes(limits.childMemoryBytes), path};
   options.parentProcess = currentProcessId();
+  const std::chrono::milliseconds time = timeFor(path, limits);
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_IMPORT_PROGRAM", "ffd-import"),
-               importChildArguments(options), "", timeFor(path, limits), maxTransferBytes(bounds));
-  if (!run.completed) return failed("Cannot read " + name);
+               childProgramArguments(options), "", time, maxTransferBytes(bounds), keepWaiting);
+  switch (run.end) {
+    case ChildEnd::Completed:
+      break;
+    case ChildEnd::NotStarted:
+      return failed("ffd-import is missing: reinstall the modeller");
+    case ChildEnd::TimedOut:
+      return failed("gave up reading " + name + " after " + secondsText(time) + " s");
+    case ChildEnd::Cancelled:
+      return failed("Stopped reading " + name);
+    case ChildEnd::Failed:
+      return failed("Cannot read " + name);
+  }
   std::optional<ModelTransfer> transfer = decodeModelTransfer(run.output, bounds);
   if (!transfer) return failed("Cannot read " + name);
 
   switch (transfer->kind) {
     case TransferKind::Failure:
+      if (transfer->reason == outOfMemoryReason) {
+        return failed(name + " needs more memory than allowed");
+      }
       return failed("Cannot read " + name + ": " + transfer->reason);
     case TransferKind::TooBig:
       if (transfer->vertexCount > limits.maxVertices) {
@@ -70,6 +86,7 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits) {
   if (transfer->mesh.triangles.empty()) return failed("No triangles in " + name);
 
   ModelImport result;
+  if (!transfer->reason.empty()) result.note = promptRowMessage("Not read: " + transfer->reason);
   result.mesh = std::move(transfer->mesh);
   result.scene = std::move(transfer->scene);
   result.scene.fit = fitToUnitBox(result.mesh.positions);

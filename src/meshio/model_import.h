@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,9 @@ struct ImportLimits {
   // of the file (a 3 GB OBJ takes Assimp some 40 seconds).
   std::chrono::milliseconds timeLimit{30'000};
   std::chrono::milliseconds timePerMegabyte{50};
-  std::size_t childMemoryBytes = std::size_t{12} << 30;  // address space of the child
+  // The child's address space; 0: half the machine's memory (childMemoryBound
+  // in child_process.h).
+  std::size_t childMemoryBytes = 0;
   // The importer program; "" is ffd-import in the folder of the running
   // program (FFD_IMPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;
@@ -38,15 +41,23 @@ struct ImportLimits {
 // other fields are empty.
 struct ModelImport {
   std::string failure;
+  // On success, the message for the prompt line when a file the model names
+  // was refused ("Not read: NAME is outside the model's folder", confined_files.h), else "".
+  std::string note;
   FullMesh mesh;     // world coordinates (the scene's fit applied)
   ModelScene scene;  // the fit maps the file's coordinates to the world
 };
 
 // Imports the model file `path` (a name as typed at the load prompt) in a
-// child process within `limits`. Messages: "No triangles in NAME", "Cannot
-// read NAME: REASON" (Assimp's reason, cut to fit), "Cannot read NAME" (the
-// importer crashed, hung or ran out of memory), "NAME has too many vertices
-// (at most N)" (or triangles) and the file messages of the RAW load ("File not
-// found", "Path not found", "Permission denied", ...). NAME is the last part
-// of the path.
-[[nodiscard]] ModelImport importModel(const std::string& path, const ImportLimits& limits = {});
+// child process within `limits`; `keepWaiting` (when given) is called about
+// every 50 ms while the child works, and the import is given up once it
+// returns false. Messages: "No triangles in NAME", "Cannot read NAME: REASON"
+// (Assimp's reason or the child's, cut to fit), "Cannot read NAME" (the
+// importer crashed or its answer was broken), "gave up reading NAME after
+// S s" (the time bound), "NAME needs more memory than allowed", "Stopped
+// reading NAME" (keepWaiting said so), "ffd-import is missing: reinstall the
+// modeller", "NAME has too many vertices (at most N)" (or triangles) and the
+// file messages of the RAW load ("File not found", "Path not found",
+// "Permission denied", ...). NAME is the last part of the path.
+[[nodiscard]] ModelImport importModel(const std::string& path, const ImportLimits& limits = {},
+                                      const std::function<bool()>& keepWaiting = {});

@@ -1,6 +1,7 @@
 #include "meshio/model_names.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "meshio/assimp_format_list.h"
@@ -12,8 +13,8 @@ namespace {
 // digits, which read back to the same float); glTF 2 rather than glTF 1;
 // ASCII FBX, since Assimp 5.2's binary FBX does not load back.
 constexpr std::pair<std::string_view, std::string_view> chosenExporters[] = {
-    {"obj", "obj"},    {"stl", "stlb"},  {"ply", "plyb"},
-    {"glb", "glb2"},   {"gltf", "gltf2"}, {"fbx", "fbxa"},
+    {"obj", "obj"},  {"stl", "stlb"},   {"ply", "plyb"},
+    {"glb", "glb2"}, {"gltf", "gltf2"}, {"fbx", "fbxa"},
 };
 
 // Formats Assimp writes under an extension it reads, whose files it does
@@ -21,8 +22,8 @@ constexpr std::pair<std::string_view, std::string_view> chosenExporters[] = {
 constexpr std::string_view notReadBack[] = {"stp"};
 
 // The order the refusal lists the saved formats in; any others follow.
-constexpr std::string_view commonFirst[] = {"glb", "obj", "fbx", "dae", "stl", "ply",
-                                            "gltf", "3mf", "x3d", "3ds"};
+constexpr std::string_view commonFirst[] = {"glb", "obj",  "fbx", "dae", "stl",
+                                            "ply", "gltf", "3mf", "x3d", "3ds"};
 
 bool reads(std::string_view extension) {
   if (extension.empty() || extension == "raw") return false;
@@ -77,6 +78,12 @@ std::string fileExtension(std::string_view path) {
   return extension;
 }
 
+std::string nameEnd(std::string_view name, std::size_t width) {
+  assert(width > 3 && "room for the dots and a character");
+  if (name.size() <= width) return std::string(name);
+  return std::string("...").append(name.substr(name.size() - (width - 3)));
+}
+
 std::string promptRowMessage(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
@@ -123,6 +130,19 @@ std::vector<std::string> sideFileNames(std::string_view path, std::string_view e
   return {};
 }
 
+bool isSideFileOf(std::string_view path, std::string_view exporter, std::string_view name) {
+  const std::string_view stem = withoutExtension(path);
+  if (!name.starts_with(stem)) return false;
+  std::string_view rest = name.substr(stem.size());
+  if (exporter == "obj") return rest == ".mtl";
+  if (exporter != "gltf2" || !rest.ends_with(".bin")) return false;
+  rest.remove_suffix(4);
+  if (rest.starts_with("_buffer")) rest.remove_prefix(7);
+  if (rest.empty()) return true;
+  return rest.size() > 1 && rest.front() == '_' &&
+         rest.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::string cannotSaveAsMessage(std::string_view path, std::span<const std::string> usable) {
   std::string message = "Cannot save as ." + fileExtension(path) + ": use ";
   const std::string more = "...";
@@ -139,4 +159,117 @@ std::string cannotSaveAsMessage(std::string_view path, std::span<const std::stri
   // Only a name of a mesh format is refused, but its extension may be long.
   if (message.size() > maxMessageLength) message.resize(maxMessageLength);
   return message;
+}
+
+std::string secondsText(std::chrono::milliseconds time) {
+  const long long ms = time.count();
+  if (ms % 1000 == 0 || ms >= 10'000) return std::to_string((ms + 500) / 1000);
+  const long long tenths = (ms + 50) / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+NameRules nameRulesFor(std::string_view exporter) {
+  static constexpr std::string_view byteFormats[] = {"obj", "objnomtl", "stl", "stlb",
+                                                     "ply", "plyb",     "3ds", "x"};
+  static constexpr std::string_view unquotedFormats[] = {"obj",  "objnomtl", "stl", "stlb",
+                                                         "ply",  "plyb",     "3ds", "gltf2",
+                                                         "glb2", "gltf",     "glb", "assbin"};
+  const auto named = [&](std::span<const std::string_view> formats) {
+    return std::find(formats.begin(), formats.end(), exporter) != formats.end();
+  };
+  return {!named(byteFormats), !named(unquotedFormats)};
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `text` and its code
+// point, or 0 when the first byte starts none (a stray continuation byte, an
+// overlong form, a surrogate, a code point beyond U+10FFFF, a cut sequence).
+std::size_t utf8Sequence(std::string_view text, char32_t& codePoint) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1FU;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0FU;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07U;
+    least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0U) != 0x80U) return 0;
+    codePoint = (codePoint << 6) | (byte(k) & 0x3FU);
+  }
+  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+// Writes the UTF-8 form of `codePoint` (at most U+10FFFF) into `out`; its length.
+std::size_t utf8Form(char32_t codePoint, char (&out)[4]) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
+    return 1;
+  }
+  if (codePoint < 0x800) {
+    out[0] = static_cast<char>(0xC0U | (codePoint >> 6));
+    out[1] = static_cast<char>(0x80U | (codePoint & 0x3FU));
+    return 2;
+  }
+  if (codePoint < 0x10000) {
+    out[0] = static_cast<char>(0xE0U | (codePoint >> 12));
+    out[1] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
+    out[2] = static_cast<char>(0x80U | (codePoint & 0x3FU));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0U | (codePoint >> 18));
+  out[1] = static_cast<char>(0x80U | ((codePoint >> 12) & 0x3FU));
+  out[2] = static_cast<char>(0x80U | ((codePoint >> 6) & 0x3FU));
+  out[3] = static_cast<char>(0x80U | (codePoint & 0x3FU));
+  return 4;
+}
+
+}  // namespace
+
+std::string safeSceneName(std::string_view name, NameRules rules, std::size_t maxBytes) {
+  std::string safe;
+  for (std::size_t at = 0; at < name.size();) {
+    char32_t codePoint = static_cast<unsigned char>(name[at]);
+    std::size_t length = 1;
+    char form[4] = {name[at]};
+    std::size_t formLength = 1;
+    if (rules.utf8 && codePoint >= 0x80) {
+      length = utf8Sequence(name.substr(at), codePoint);
+      if (length == 0) {
+        length = 1;
+        codePoint = static_cast<unsigned char>(name[at]);  // Latin-1
+      }
+      formLength = utf8Form(codePoint, form);
+    }
+    // Controls, quotes where names are quoted, and in UTF-8 the C1 controls
+    // and the line and paragraph separators.
+    const bool unsafe = codePoint < 0x20 || codePoint == 0x7F ||
+                        (rules.quoted && (codePoint == '"' || codePoint == '\'')) ||
+                        (rules.utf8 && ((codePoint >= 0x80 && codePoint < 0xA0) ||
+                                        codePoint == 0x2028 || codePoint == 0x2029));
+    if (unsafe) {
+      form[0] = '_';
+      formLength = 1;
+    }
+    if (safe.size() + formLength > maxBytes) break;
+    safe.append(form, formLength);
+    at += length;
+  }
+  return safe;
 }

@@ -10,11 +10,11 @@
 #include <cassert>
 #include <memory>
 
-#include "meshio/child_process.h"
-#include "meshio/import_child.h"
+#include "meshio/child_program.h"
 #include "meshio/model_names.h"
 #include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
+#include "system/child_process.h"
 
 namespace {
 
@@ -59,30 +59,26 @@ ModelScene sceneToWrite(const FullMesh& mesh, const ModelScene& scene) {
   return vertex == mesh.positions.size() && 3 * triangle == mesh.triangles.size();
 }
 
-// True when the child's files are the target and side files of its format,
-// each once, the target among them.
-bool filesBelongTo(const std::string& target, std::string_view exporter,
-                   const std::vector<TransferFile>& files) {
-  const std::vector<std::string> sides = sideFileNames(target, exporter);
+}  // namespace
+
+bool exportFilesBelongTo(const std::string& target, std::string_view exporter,
+                         const std::vector<TransferFile>& files) {
   std::vector<std::string> seen;
   for (const TransferFile& file : files) {
-    const bool known = file.name == target ||
-                       std::find(sides.begin(), sides.end(), file.name) != sides.end();
+    const bool known = file.name == target || isSideFileOf(target, exporter, file.name);
     if (!known || std::find(seen.begin(), seen.end(), file.name) != seen.end()) return false;
     seen.push_back(file.name);
   }
   return std::find(seen.begin(), seen.end(), target) != seen.end();
 }
 
-}  // namespace
-
 bool isModelSaveName(std::string_view name) { return !assimpExporterFor(name).empty(); }
 
 std::string modelSaveRefusal(std::string_view name) {
   if (isModelSaveName(name) || !isMeshFormatName(name)) return "";
   std::vector<std::string> usable = savedModelExtensions();
-  usable.insert(usable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, usable.size())),
-                "raw");
+  usable.insert(
+      usable.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, usable.size())), "raw");
   return cannotSaveAsMessage(name, usable);
 }
 
@@ -121,23 +117,32 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
   const std::uint64_t triangles = worldMesh.triangles.size() / 3;
   // Text formats take some tens of bytes a vertex and a triangle.
   const TransferLimits bounds{0, 0, (std::uint64_t{16} << 20) + 256 * vertices + 128 * triangles};
-  ImportChildOptions options{true, vertices, triangles, limits.childMemoryBytes, target};
+  ChildProgramOptions options{true, vertices, triangles, childMemoryBytes(limits.childMemoryBytes),
+                              target};
   options.parentProcess = currentProcessId();
   const ChildRun run =
       runChild(helperProgramPath(limits.helperPath, "FFD_EXPORT_PROGRAM", "ffd-export"),
-               importChildArguments(options), request, limits.timeLimit,
+               childProgramArguments(options), request, limits.timeLimit,
                bounds.maxFileBytes + (std::uint64_t{1} << 20));
   std::string().swap(request);
+  if (run.end == ChildEnd::NotStarted) return "ffd-export is missing: reinstall the modeller";
+  if (run.end == ChildEnd::TimedOut) {
+    return promptRowMessage("gave up writing " + name + " after " + secondsText(limits.timeLimit) +
+                            " s");
+  }
   if (!run.completed) return promptRowMessage("Cannot write " + name);
   std::optional<ModelTransfer> made = decodeModelTransfer(run.output, bounds);
   if (!made || (made->kind != TransferKind::Files && made->kind != TransferKind::Failure)) {
     return promptRowMessage("Cannot write " + name);
   }
+  if (made->kind == TransferKind::Failure && made->reason == outOfMemoryReason) {
+    return promptRowMessage(name + " needs more memory than allowed");
+  }
   if (made->kind == TransferKind::Failure) {
     return promptRowMessage("Cannot write " + name +
                             (made->reason.empty() ? "" : ": " + made->reason));
   }
-  if (!filesBelongTo(target, exporter, made->files)) {
+  if (!exportFilesBelongTo(target, exporter, made->files)) {
     return promptRowMessage("Cannot write " + name);
   }
 

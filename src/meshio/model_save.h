@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/full_mesh.h"
 #include "meshio/model_scene.h"
+#include "meshio/model_transfer.h"
 #include "meshio/text_file.h"
 
 // True when the name's extension (any case) is a format the save writes
@@ -26,10 +28,19 @@
 // .zae: use .glb, .obj, .raw, ...": nothing is written.
 [[nodiscard]] std::string modelSaveRefusal(std::string_view name);
 
+// True when the files an export child hands back for a save to `target`
+// through Assimp's exporter `exporter` are the target and side files of its
+// format (isSideFileOf), each once, the target among them: the only files a
+// save takes from the child. Names are compared as they are, byte for byte.
+[[nodiscard]] bool exportFilesBelongTo(const std::string& target, std::string_view exporter,
+                                       const std::vector<TransferFile>& files);
+
 // The bounds of one save.
 struct SaveLimits {
   std::chrono::milliseconds timeLimit{600'000};
-  std::size_t childMemoryBytes = std::size_t{16} << 30;  // address space of the child
+  // The child's address space; 0: half the machine's memory (childMemoryBound
+  // in child_process.h).
+  std::size_t childMemoryBytes = 0;
   // The export program; "" is ffd-export in the folder of the running
   // program (FFD_EXPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;
@@ -41,8 +52,10 @@ struct SaveLimits {
 // go with them, and normals are recomputed from the positions (vertex normals,
 // each STL facet its own). Returns
 // "" or the message for the prompt line ("Overflow" when a coordinate goes
-// beyond the float range, "Cannot write NAME" and the exporter's reason, or
-// the file messages of the RAW save); on failure the files on disk are as
+// beyond the float range, "Cannot write NAME" and the exporter's reason,
+// "gave up writing NAME after S s" (the time bound), "NAME needs more memory
+// than allowed", "ffd-export is missing: reinstall the modeller", or the file
+// messages of the RAW save); on failure the files on disk are as
 // they were and no temporary file is left. The files (the target and the
 // side files its format names, nothing else the child hands back) are all
 // written and closed before the first is renamed; the side files are

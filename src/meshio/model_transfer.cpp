@@ -5,7 +5,8 @@
 //                  the meshes (text name, u32 materialIndex, u32 vertexCount,
 //                  u32 triangleCount, u8 hasTexCoords, f32 x y z a vertex,
 //                  f32 u v a vertex when hasTexCoords, u32 three indices a
-//                  triangle, counted from the mesh's first vertex);
+//                  triangle, counted from the mesh's first vertex), then
+//                  text note;
 //   Failure:       text reason;
 //   TooBig:        u64 vertexCount, u64 triangleCount;
 //   Files:         u32 count, then a file: text name, u64 size, that many bytes.
@@ -185,7 +186,7 @@ bool readModel(Reader& reader, const TransferLimits& limits, ModelTransfer& tran
       return false;
     }
   }
-  return vertexRoom == 0 && triangleRoom == 0;
+  return vertexRoom == 0 && triangleRoom == 0 && reader.takeText(transfer.reason);
 }
 
 bool readFiles(Reader& reader, const TransferLimits& limits, ModelTransfer& transfer) {
@@ -222,7 +223,8 @@ std::string encodeFiles(const std::vector<TransferFile>& files) {
   return out;
 }
 
-std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene) {
+std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene,
+                                std::string_view note) {
   std::string out;
   out.reserve(64 + modelMesh.positions.size() * 20 + modelMesh.triangles.size() * 4);
   putHeader(out, TransferKind::Model);
@@ -252,6 +254,7 @@ std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& sce
       put(out, static_cast<std::uint32_t>(modelMesh.triangles[k] - part.firstVertex));
     }
   }
+  putText(out, note.substr(0, maxTransferText));
   return out;
 }
 
@@ -309,6 +312,6 @@ std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
 
 std::uint64_t maxTransferBytes(const TransferLimits& limits) {
   constexpr std::uint64_t textBytes = 4 + maxTransferText;
-  return headerBytes + 24 + maxTransferMaterials * (2 * textBytes + 12) +
+  return headerBytes + 24 + textBytes + maxTransferMaterials * (2 * textBytes + 12) +
          maxTransferMeshes * (textBytes + 13) + limits.maxVertices * 20 + limits.maxTriangles * 12;
 }

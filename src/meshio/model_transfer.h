@@ -26,6 +26,9 @@ inline constexpr std::size_t maxTransferText = 1024;
 inline constexpr std::size_t maxTransferMeshes = 16384;
 inline constexpr std::size_t maxTransferMaterials = 16384;
 
+// The reason a child gives when it ran out of the memory it may use.
+inline constexpr std::string_view outOfMemoryReason = "out of memory";
+
 // The longest file name and the most files an export hands back.
 inline constexpr std::size_t maxTransferFileName = 4096;
 inline constexpr std::size_t maxTransferFiles = 16;
@@ -49,7 +52,7 @@ struct TransferFile {
 // the materials, and scene.fit is the identity (the fit is the caller's).
 struct ModelTransfer {
   TransferKind kind = TransferKind::Model;
-  std::string reason;
+  std::string reason;               // for Model, a note on what was left out ("" when nothing was)
   std::uint64_t vertexCount = 0;    // over all meshes
   std::uint64_t triangleCount = 0;  // over all meshes
   FullMesh mesh;
@@ -67,8 +70,10 @@ struct TransferLimits {
 
 // The encodings the child writes. `modelMesh` and `scene` must be as decode
 // gives them (meshes covering the mesh in order, indices inside their mesh,
-// texts of at most maxTransferText bytes, every number finite).
-std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene);
+// texts of at most maxTransferText bytes, every number finite); `note` is
+// the model's note (ModelTransfer::reason), cut to maxTransferText bytes.
+std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene,
+                                std::string_view note = {});
 std::string encodeFailure(std::string_view reason);
 std::string encodeTooBig(std::uint64_t vertexCount, std::uint64_t triangleCount);
 // At most maxTransferFiles files, names of at most maxTransferFileName bytes.

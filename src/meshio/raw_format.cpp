@@ -7,30 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "meshio/huge_pages.h"
-#include "screen/number_text.h"
-
-StringSource::StringSource(std::string text, std::size_t chunkSize)
-    : text_(std::move(text)), chunkSize_(chunkSize) {
-  assert(chunkSize > 0 && "a string source hands out pieces of at least one character");
-}
-
-std::string_view StringSource::readChunk() {
-  const std::string_view piece = std::string_view(text_).substr(position_, chunkSize_);
-  position_ += piece.size();
-  return piece;
-}
+#include "meshio/raw_pieces.h"
+#include "system/huge_pages.h"
+#include "text/number_text.h"
 
 std::string_view rawReadFailureMessage(RawReadFailure failure) {
   switch (failure) {
     case RawReadFailure::None:
+    case RawReadFailure::TooManyVertices:
       return "";
     case RawReadFailure::PastEnd:
       return "Input past end of file";
     case RawReadFailure::Overflow:
       return "Overflow";
-    case RawReadFailure::TooManyVertices:
-      return "More than 4998 vertices";
   }
   assert(false && "every read failure has a message");
   return "";
@@ -51,8 +40,7 @@ bool endsItem(char c) {
 
 }  // namespace
 
-RawItemReader::RawItemReader(CharSource& source, RawItemReading reading)
-    : source_(source), reading_(reading) {
+RawItemReader::RawItemReader(CharSource& source) : source_(source) {
   item_.reserve(maxKeptItemLength);
 }
 
@@ -68,7 +56,10 @@ int RawItemReader::peekNextPiece() {
     if (ended_) return -1;
     chunk_ = source_.readChunk();
     position_ = 0;
-    if (chunk_.empty()) ended_ = true;
+    if (chunk_.empty()) {
+      ended_ = true;
+      askedPastEnd_ = true;
+    }
   }
   const char c = chunk_[position_];
   if (c == endOfTextMark) {
@@ -137,7 +128,6 @@ bool plainItem(const char*& p, const char* end, float& value) {
 
 bool RawItemReader::readPlainItems(float* values, int count) {
   // On local pointers; nothing is consumed unless every item is read here.
-  if (reading_ != RawItemReading::Fast) return false;
   const char* const end = chunk_.data() + chunk_.size();
   const char* p = chunk_.data() + position_;
   for (int k = 0; k < count; ++k) {
@@ -152,7 +142,6 @@ RawItem RawItemReader::readNumberItem() {
   if (float plain = 0.0F; readPlainItems(&plain, 1)) return {plain, RawReadFailure::None};
   skipBlanks();
   if (peek() < 0) return {0.0F, RawReadFailure::PastEnd};
-  if (reading_ == RawItemReading::Straightforward) return readCopiedItem();
 
   // An item that ends inside the current piece is read where it stands; a
   // short plain number well inside the piece is read 8 characters at a time.
@@ -190,10 +179,7 @@ RawItem RawItemReader::readCopiedItem() {
   }
   skipSeparator();
 
-  const NumberRead read = reading_ == RawItemReading::Straightforward
-                              ? numberValueStraightforward(item_)
-                              : numberValue(item_);
-  const FloatConversion number = toFloat(read.value);
+  const FloatConversion number = toFloat(numberValue(item_).value);
   if (number.overflow) return {0.0F, RawReadFailure::Overflow};
   return {number.value, RawReadFailure::None};
 }
@@ -220,37 +206,6 @@ float midpoint(float a, float b) {
   return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
 }
 
-// The vertex triples of a whole text, each handed to `keep` with its number
-// (1, 2, ...), and the box over them. The first vertex is read with no end
-// test before it; TooManyVertices as soon as a vertex after the limit-th is read.
-template <class Keep>
-RawReadFailure readVertexTriples(CharSource& source, RawItemReading reading, std::size_t limit,
-                                 std::size_t& count, Point3& smallest, Point3& largest, Keep keep) {
-  RawItemReader reader(source, reading);
-  Point3 vertex;
-  RawReadFailure failure = readVertex(reader, vertex);
-  if (failure != RawReadFailure::None) return failure;
-  count = 1;
-  keep(vertex, count);
-  smallest = vertex;
-  largest = vertex;
-
-  while (!reader.atEndOfFile()) {
-    failure = readVertex(reader, vertex);
-    if (failure != RawReadFailure::None) return failure;
-    if (count == limit) return RawReadFailure::TooManyVertices;
-    ++count;
-    keep(vertex, count);
-    smallest.x = std::min(smallest.x, vertex.x);
-    smallest.y = std::min(smallest.y, vertex.y);
-    smallest.z = std::min(smallest.z, vertex.z);
-    largest.x = std::max(largest.x, vertex.x);
-    largest.y = std::max(largest.y, vertex.y);
-    largest.z = std::max(largest.z, vertex.z);
-  }
-  return RawReadFailure::None;
-}
-
 Point3 boxCentre(const Point3& smallest, const Point3& largest) {
   return {midpoint(largest.x, smallest.x), midpoint(largest.y, smallest.y),
           midpoint(largest.z, smallest.z)};
@@ -258,33 +213,67 @@ Point3 boxCentre(const Point3& smallest, const Point3& largest) {
 
 }  // namespace
 
-RawMeshRead readRawMesh(CharSource& source, RawItemReading reading) {
-  RawMeshRead read;
-  std::size_t count = 0;
-  read.failure = readVertexTriples(
-      source, reading, maxFileVertices, count, read.smallest, read.largest,
-      [&read](const Point3& vertex, std::size_t k) { read.vertices[k] = vertex; });
-  if (read.failure != RawReadFailure::None) return read;
-  read.vertexCount = static_cast<int>(count);
-  read.triangleCount = static_cast<std::int16_t>((read.vertexCount + 2) / 3);
-  read.centre = boxCentre(read.smallest, read.largest);
-  return read;
+Point3 rawBoxCentre(const Point3& smallest, const Point3& largest) {
+  return boxCentre(smallest, largest);
 }
 
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
-                                RawItemReading reading) {
+void reserveRawVertices(std::vector<Point3>& vertices, std::size_t sizeHint,
+                        std::size_t vertexLimit) {
+  // A vertex takes at least 24 characters in the writer's form of all but
+  // the shortest numbers.
+  constexpr std::size_t leastVertexLength = 24;
+  vertices.reserve(std::min(sizeHint / leastVertexLength, vertexLimit) + 2);
+  // A list of millions of vertices is filled faster on huge pages.
+  adviseHugePages(vertices.data(), vertices.capacity() * sizeof(Point3));
+}
+
+namespace {
+
+// readRawVertices item by item.
+void readItemByItem(CharSource& source, std::size_t vertexLimit, RawVerticesRead& read) {
+  // The first vertex is read with no end test before it.
+  RawItemReader reader(source);
+  Point3 vertex;
+  read.failure = readVertex(reader, vertex);
+  read.askedPastEnd = reader.askedPastEnd();
+  if (read.failure != RawReadFailure::None) return;
+  read.vertices.push_back(vertex);
+  Point3& smallest = read.smallest;
+  Point3& largest = read.largest;
+  smallest = vertex;
+  largest = vertex;
+  while (!reader.atEndOfFile()) {
+    read.failure = readVertex(reader, vertex);
+    read.askedPastEnd = reader.askedPastEnd();
+    if (read.failure != RawReadFailure::None) return;
+    if (read.vertices.size() == vertexLimit) {
+      read.failure = RawReadFailure::TooManyVertices;
+      return;
+    }
+    read.vertices.push_back(vertex);
+    smallest.x = std::min(smallest.x, vertex.x);
+    smallest.y = std::min(smallest.y, vertex.y);
+    smallest.z = std::min(smallest.z, vertex.z);
+    largest.x = std::max(largest.x, vertex.x);
+    largest.y = std::max(largest.y, vertex.y);
+    largest.z = std::max(largest.z, vertex.z);
+  }
+  read.askedPastEnd = reader.askedPastEnd();
+}
+
+}  // namespace
+
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit, RawTextReading reading,
+                                const RawPieceLayout& layout) {
+  if (reading == RawTextReading::Pieces)
+    return readRawVerticesInPieces(source, vertexLimit, layout);
   RawVerticesRead read;
   // Room for the vertices the text probably holds, so that the list is not
-  // copied as it grows: a vertex takes at least 24 characters in the
-  // writer's form of all but the shortest numbers.
-  constexpr std::size_t leastVertexLength = 24;
-  read.vertices.reserve(std::min(source.sizeHint() / leastVertexLength, vertexLimit) + 2);
-  // A list of millions of vertices is filled faster on huge pages.
-  adviseHugePages(read.vertices.data(), read.vertices.capacity() * sizeof(Point3));
-  read.failure = readVertexTriples(
-      source, reading, vertexLimit, read.vertexCount, read.smallest, read.largest,
-      [&read](const Point3& vertex, std::size_t /*k*/) { read.vertices.push_back(vertex); });
+  // copied as it grows.
+  reserveRawVertices(read.vertices, source.sizeHint(), vertexLimit);
+  readItemByItem(source, vertexLimit, read);
   if (read.failure != RawReadFailure::None) return read;
+  read.vertexCount = read.vertices.size();
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});
   read.centre = boxCentre(read.smallest, read.largest);
@@ -297,8 +286,8 @@ namespace {
 // first eight (the print form's and the separator) and " \r\n" after the ninth.
 constexpr std::size_t maxTriangleLineLength = 9 * maxNumberTextLength + 8 * 2 + 3;
 
-// Triangles written into the text per growth of it.
-constexpr std::size_t trianglesPerBlock = 1024;
+// Triangles written in one piece.
+constexpr std::size_t trianglesPerBlock = 4096;
 
 char* writeTriangleLine(char* out, const Point3& a, const Point3& b, const Point3& c) {
   const float numbers[] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
@@ -316,34 +305,19 @@ char* writeTriangleLine(char* out, const Point3& a, const Point3& b, const Point
 
 }  // namespace
 
-std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c) {
-  char line[maxTriangleLineLength];
-  return std::string(line, writeTriangleLine(line, a, b, c));
-}
-
-void appendRawTriangles(std::string& text, std::span<const Point3> corners) {
-  assert(corners.size() % 3 == 0 && "a triangle list holds three corners a triangle");
-  for (std::size_t first = 0; first < corners.size();) {
-    const std::size_t triangles = std::min(trianglesPerBlock, (corners.size() - first) / 3);
-    const std::size_t start = text.size();
-    text.resize(start + triangles * maxTriangleLineLength);
-    char* out = text.data() + start;
-    for (std::size_t t = 0; t < triangles; ++t, first += 3) {
-      out = writeTriangleLine(out, corners[first], corners[first + 1], corners[first + 2]);
-    }
-    text.resize(static_cast<std::size_t>(out - text.data()));
-  }
-}
-
-std::string rawTrianglesText(std::span<const Point3> corners) {
+void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_view)>& write) {
+  assert(mesh.triangles.size() % 3 == 0 && "three corners a triangle");
+  const std::size_t triangles = mesh.triangles.size() / 3;
   std::string text;
-  appendRawTriangles(text, corners);
-  return text;
-}
-
-std::string rawFileText(const Mesh& mesh, int triangleCount) {
-  assert(triangleCount >= 0 && triangleCount <= maxTriangles &&
-         "the triangle count lies in 0 .. maxTriangles");
-  return rawTrianglesText(
-      std::span<const Point3>(mesh).subspan(1, 3 * static_cast<std::size_t>(triangleCount)));
+  for (std::size_t first = 0; first < triangles; first += trianglesPerBlock) {
+    const std::size_t count = std::min(trianglesPerBlock, triangles - first);
+    text.resize(count * maxTriangleLineLength);
+    char* out = text.data();
+    for (std::size_t n = 3 * first; n < 3 * (first + count); n += 3) {
+      out = writeTriangleLine(out, mesh.positions[mesh.triangles[n]],
+                              mesh.positions[mesh.triangles[n + 1]],
+                              mesh.positions[mesh.triangles[n + 2]]);
+    }
+    write(std::string_view(text.data(), static_cast<std::size_t>(out - text.data())));
+  }
 }

@@ -7,12 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "geometry/mesh.h"
+#include "geometry/full_mesh.h"
 #include "geometry/point3.h"
 
 // A stream of characters read in pieces. readChunk returns the next piece
@@ -26,26 +27,9 @@ class CharSource {
   virtual std::size_t sizeHint() const { return 0; }
 };
 
-// The characters of a string (a copy is kept), handed out in pieces of at
-// most `chunkSize` (small pieces let tests cross every piece boundary).
-class StringSource final : public CharSource {
- public:
-  explicit StringSource(std::string text, std::size_t chunkSize = 65536);
-  std::string_view readChunk() override;
-  std::size_t sizeHint() const override { return text_.size(); }
-
- private:
-  std::string text_;
-  std::size_t chunkSize_;
-  std::size_t position_ = 0;
-};
-
 // An item keeps at most this many characters; the rest of a longer item is
 // read past and ignored (the number of an item is all that counts).
 inline constexpr std::size_t maxKeptItemLength = 4096;
-
-// The most vertices a RAW file may hold: as many as the mesh array's live elements.
-inline constexpr int maxFileVertices = 3 * maxTriangles;
 
 // Byte 26 (Ctrl-Z) ends the text: nothing at or after it is read.
 inline constexpr char endOfTextMark = '\x1a';
@@ -54,10 +38,11 @@ enum class RawReadFailure {
   None,
   PastEnd,          // an item was wanted where the text had ended
   Overflow,         // a number beyond the 32-bit float range
-  TooManyVertices,  // more than maxFileVertices vertices
+  TooManyVertices,  // more vertices than the reader was allowed
 };
 
-// The message shown for a failure ("" for None).
+// The message shown for PastEnd and Overflow; "" for None and for
+// TooManyVertices, whose message names the file and the limit the caller set.
 std::string_view rawReadFailureMessage(RawReadFailure failure);
 
 // One number item as read from the text.
@@ -73,15 +58,12 @@ struct RawItem {
 // item reads as 0, and so does one that does not begin with a number; any
 // character after the number inside the item (NUL included) is ignored.
 //
-// Fast reading (the program's way) takes an item that lies wholly in the
-// current piece where it stands; Straightforward copies every item out piece
-// by piece and reads it with numberValueStraightforward. The tests hold the
-// fast way to the straightforward one.
-enum class RawItemReading { Fast, Straightforward };
-
+// An item that lies wholly in the current piece is read where it stands; one
+// that crosses pieces is copied out. The tests hold this reading to a
+// straightforward one, character by character.
 class RawItemReader {
  public:
-  explicit RawItemReader(CharSource& source, RawItemReading reading = RawItemReading::Fast);
+  explicit RawItemReader(CharSource& source);
 
   // True when no character is left: the source is exhausted or the next
   // character is Ctrl-Z.
@@ -92,8 +74,12 @@ class RawItemReader {
   RawItem readNumberItem();
   // Reads `count` items at once the fast way when each is a short plain
   // number within the float range lying well inside the current piece;
-  // false, with nothing read, otherwise (and always for Straightforward).
+  // false, with nothing read, otherwise.
   bool readPlainItems(float* values, int count);
+  // True once the reader has asked the source for characters after its last
+  // one (and got none); false while it has stopped short of the end, at a
+  // failure or at Ctrl-Z. Only a source that failed there was noticed failing.
+  bool askedPastEnd() const { return askedPastEnd_; }
 
  private:
   int peek();           // the next character as 0..255, or -1 at the end of the text
@@ -103,38 +89,15 @@ class RawItemReader {
   RawItem readCopiedItem();  // the item copied out piece by piece
 
   CharSource& source_;
-  RawItemReading reading_;
   std::string_view chunk_;
   std::size_t position_ = 0;
   bool ended_ = false;
+  bool askedPastEnd_ = false;
   std::string item_;
 };
 
-// A whole RAW text read into a scratch mesh, nothing committed anywhere.
-// `vertices` uses the Mesh layout: vertex k of the text is element k (1 ..
-// vertexCount), element 0 and every element after vertexCount are (0, 0, 0),
-// so the missing corners of an incomplete last triangle are zero. All
-// coordinates are world coordinates as written in the file.
-struct RawMeshRead {
-  RawReadFailure failure = RawReadFailure::None;
-  Mesh vertices{};
-  int vertexCount = 0;             // 1 .. maxFileVertices on success
-  std::int16_t triangleCount = 0;  // vertexCount / 3 rounded up
-  Point3 smallest;                 // per axis, over the vertices read
-  Point3 largest;                  // per axis, over the vertices read
-  Point3 centre;                   // (largest + smallest) / 2 per axis, rounded to float once
-};
-
-// Reads vertex triples until the end of the text. The first vertex is read
-// with no end test before it, so an empty text fails with PastEnd, as does a
-// triple cut short by the end. Stops with TooManyVertices as soon as a vertex
-// after the maxFileVertices-th has been read. On any failure the other fields
-// are meaningless.
-[[nodiscard]] RawMeshRead readRawMesh(CharSource& source,
-                                      RawItemReading reading = RawItemReading::Fast);
-
-// A RAW text of any length read into a list of vertices, for meshes beyond
-// the fixed array. `vertices` holds vertex k of the text as element k - 1,
+// A RAW text of any length read into a list of vertices, nothing committed
+// anywhere. `vertices` holds vertex k of the text as element k - 1,
 // followed by (0, 0, 0) corners up to a whole last triangle, so it always
 // holds 3 x triangleCount elements. World coordinates as written in the file.
 struct RawVerticesRead {
@@ -145,29 +108,38 @@ struct RawVerticesRead {
   Point3 smallest;                // per axis, over the vertices read
   Point3 largest;                 // per axis, over the vertices read
   Point3 centre;                  // (largest + smallest) / 2 per axis, rounded to float once
+  // Whether reading the text item by item asks the source past its last
+  // character (RawItemReader::askedPastEnd), on success and failure alike: a
+  // source whose reading failed counts as failed only then.
+  bool askedPastEnd = false;
 };
 
-// Reads vertex triples until the end of the text by the same rules as
-// readRawMesh, with `vertexLimit` in place of maxFileVertices: TooManyVertices
-// as soon as a vertex after the vertexLimit-th has been read (the caller words
-// that message: rawReadFailureMessage names the 4998 limit). On any failure the
-// other fields are meaningless.
+// How readRawVertices goes through a text: in pieces read side by side on all
+// cores (the program's way, raw_pieces.h), or item by item through
+// RawItemReader on this thread (the way the pieces are checked against).
+enum class RawTextReading { Pieces, ItemByItem };
+
+// How the pieces reading cuts a text: it takes at most windowBytes characters
+// of the source at a time (the first window only as many as the source's size
+// hint asks for), and cuts a window into pieces of about pieceBytes. Only the
+// speed and the memory depend on it; tests make both tiny.
+struct RawPieceLayout {
+  std::size_t windowBytes = std::size_t{32} << 20;
+  std::size_t pieceBytes = std::size_t{256} << 10;
+};
+
+// Reads vertex triples until the end of the text. The first vertex is read
+// with no end test before it, so an empty text fails with PastEnd, as does a
+// triple cut short by the end. Stops with TooManyVertices as soon as a vertex
+// after the vertexLimit-th has been read (the caller words that message, with
+// the limit and the file's name). On any failure the other fields but
+// askedPastEnd are meaningless. Every reading and layout gives the same result.
 [[nodiscard]] RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
-                                              RawItemReading reading = RawItemReading::Fast);
+                                              RawTextReading reading = RawTextReading::Pieces,
+                                              const RawPieceLayout& layout = {});
 
-// The line of triangle (a, b, c), world coordinates: the nine coordinates in
-// their print forms, one more blank after each of the first eight, and CR LF
-// after the ninth.
-std::string rawTriangleLine(const Point3& a, const Point3& b, const Point3& c);
-
-// Appends the lines of the triangles `corners` holds, three corners a
-// triangle in order (world coordinates); corners.size() is a multiple of 3.
-// Any number of triangles: a large mesh can be written in blocks.
-void appendRawTriangles(std::string& text, std::span<const Point3> corners);
-
-// The lines of the triangles `corners` holds, as appendRawTriangles writes them.
-std::string rawTrianglesText(std::span<const Point3> corners);
-
-// The whole RAW text of triangles 1 .. triangleCount of `mesh` (elements 1 ..
-// 3 x triangleCount); empty for 0 triangles. triangleCount in 0 .. maxTriangles.
-std::string rawFileText(const Mesh& mesh, int triangleCount);
+// Writes the RAW text of `mesh` (world coordinates): the line of each
+// triangle in order, handed to `write` in pieces of some thousands of lines,
+// so that a mesh of any size is written with a small buffer. Nothing is
+// written for a mesh of no triangles.
+void writeRawMesh(const FullMesh& mesh, const std::function<void(std::string_view)>& write);

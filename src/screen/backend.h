@@ -1,6 +1,7 @@
 // What a platform must supply to the screen services: present a frame,
 // deliver keys, wait for a key without spinning, sound the bell, and report a
-// request to close and a file dropped on the window. The in-memory backend
+// request to close, a request to give up work (Esc during an import) and a
+// file dropped on the window. The in-memory backend
 // (key scripts, PNG), the window backend and the web page backend implement
 // this and nothing more.
 #pragma once
@@ -52,6 +53,11 @@ class Backend {
 
   // True once for each request to close the program (a window's close button).
   virtual bool takeCloseRequest() = 0;
+
+  // True once for each Esc pressed while the program waits on work the user
+  // may give up (an import): that Esc is no key. Called only during such a
+  // wait, after progress. A platform where work cannot be given up keeps this one.
+  virtual bool takeCancelRequest() { return false; }
 
   // The path of a file dropped on the window, once for each drop, oldest
   // first; empty when none waits. A platform without drops keeps this one.

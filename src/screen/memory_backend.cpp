@@ -22,7 +22,27 @@ void MemoryBackend::bell() {
   if (bellOut_ != nullptr) *bellOut_ << "beep\n";
 }
 
-bool MemoryBackend::takeCloseRequest() { return false; }
+namespace {
+
+bool takeOne(int& requests) {
+  if (requests == 0) return false;
+  --requests;
+  return true;
+}
+
+}  // namespace
+
+bool MemoryBackend::takeCloseRequest() { return takeOne(closeRequests_); }
+
+bool MemoryBackend::takeCancelRequest() {
+  closeRequests_ += closesDuringWork_;
+  closesDuringWork_ = 0;
+  return takeOne(cancelRequests_);
+}
+
+void MemoryBackend::requestCancel() { ++cancelRequests_; }
+
+void MemoryBackend::requestCloseDuringWork() { ++closesDuringWork_; }
 
 std::size_t MemoryBackend::remainingKeys() const { return keys_.size() - next_; }
 

@@ -1,6 +1,9 @@
 // The in-memory backend: keys come from a list given at construction (a key
 // script), the bell is reported as a "beep" line on a stream, and frames are
-// only counted. It is the platform of the headless program and of the tests.
+// only counted. It is the platform of the headless program and of the tests;
+// a test stands for the user's Esc during an import and a click on the
+// window's close button while an import runs with requestCancel and
+// requestCloseDuringWork (a key script has neither).
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,14 @@ class MemoryBackend : public Backend {
   std::string takeKey() override;              // the next key of the list; empty once it is used up
   bool waitForKey() override;                  // true while keys remain; false: the input has ended
   void bell() override;
-  bool takeCloseRequest() override;  // never: there is no window to close
+  bool takeCloseRequest() override;   // once for each close come during work
+  bool takeCancelRequest() override;  // once for each requestCancel
+
+  // An Esc for the next wait on work that may be given up.
+  void requestCancel();
+  // A close request that comes once the program waits on such work (at its
+  // first takeCancelRequest).
+  void requestCloseDuringWork();
 
   std::size_t remainingKeys() const;
   int beepCount() const;
@@ -35,4 +45,7 @@ class MemoryBackend : public Backend {
   int beeps_ = 0;
   int presents_ = 0;
   int progresses_ = 0;
+  int cancelRequests_ = 0;
+  int closesDuringWork_ = 0;  // requested, not yet come
+  int closeRequests_ = 0;     // come
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@
 #include "screen/font/font_data.h"
 #include "screen/key_codes.h"
 #include "screen/line_clipping.h"
-#include "screen/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -300,7 +301,12 @@ void Screen::scrollUp() {
   // Pixel rows 16..463 move up by one text row; 448..463 become 0.
   const std::size_t rowBytes = static_cast<std::size_t>(width) * glyphHeight;
   std::uint8_t* base = frame_.pixels.data();
-  std::copy(base + rowBytes, base + rowBytes * scrollRows, base);
+  // A text row at a time, into the row above, which its bytes do not overlap
+  // (AddressSanitizer runs an overlapping move byte by byte).
+  for (int row = 1; row < scrollRows; ++row) {
+    std::memcpy(base + rowBytes * static_cast<std::size_t>(row - 1),
+                base + rowBytes * static_cast<std::size_t>(row), rowBytes);
+  }
   std::fill(base + rowBytes * (scrollRows - 1), base + rowBytes * scrollRows, std::uint8_t{0});
   std::copy(cells_.begin() + columns, cells_.begin() + columns * scrollRows, cells_.begin());
   std::fill(cells_.begin() + columns * (scrollRows - 1), cells_.begin() + columns * scrollRows,
@@ -460,6 +466,15 @@ bool Screen::takeCloseRequest() {
     return true;
   }
   return backend_.takeCloseRequest();
+}
+
+bool Screen::workMayGoOn() {
+  backend_.progress(*this);
+  if (backend_.takeCloseRequest()) {
+    pendingClose_ = true;
+    return false;
+  }
+  return !backend_.takeCancelRequest();
 }
 
 std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }

@@ -91,6 +91,12 @@ class Screen : private FrameSource {
   void waitForKey();
   // True once for each request to close the program.
   bool takeCloseRequest();
+  // Called again and again while the program waits on work the user may give
+  // up (an import in its child): shows the frame and takes the window's
+  // events as a progress report does. False when the user gave the work up
+  // (Esc) or asked to close the program (the request is then kept for
+  // takeCloseRequest).
+  bool workMayGoOn();
   // The path of a file dropped on the window while no prompt was open, once;
   // empty when none waits. Files dropped while a prompt waits are ignored.
   std::string takeDroppedFile();

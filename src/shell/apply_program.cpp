@@ -20,10 +20,10 @@
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
+#include "shell/file_commands.h"
 #include "shell/lattice_commands.h"
 #include "shell/modeller_state.h"
 #include "shell/program_options.h"
-#include "shell/raw_commands.h"
 
 #ifdef FFD_PARALLEL
 #include <tbb/blocked_range.h>
@@ -212,7 +212,7 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   SystemFileCalls files;
   const LatticeFileRead lattice = readLatticeFile(latticeName, files);
   if (!lattice.failure.empty()) {
-    err << "ffd-apply: " << latticeName << ": " << lattice.failure << "\n";
+    err << "ffd-apply: " << latticeName << ": " << lattice.reason << "\n";
     return 1;
   }
 
@@ -234,14 +234,19 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else {
       failures[i] = modelSaveRefusal(outputs[i]);  // as the save refuses it (choose --format)
     }
-    for (const std::string& written : writtenFiles(outputs[i])) {
-      if (identityOf(written, identity) && protectedFiles.contains(identity)) {
-        failures[i] = "the output " + written + " would overwrite an input";
+    const std::vector<std::string> written = writtenFiles(outputs[i]);
+    for (const std::string& file : written) {
+      if (failures[i].empty() && identityOf(file, identity) && protectedFiles.contains(identity)) {
+        failures[i] = "the output " + file + " would overwrite an input";
       }
-      const auto [at, added] = firstWriter.emplace(written, i);
-      if (!added && failures[i].empty()) {
-        failures[i] = "the output " + written + " is also the output of " + inputs[at->second];
+      if (const auto found = firstWriter.find(file);
+          failures[i].empty() && found != firstWriter.end()) {
+        failures[i] = "the output " + file + " is also the output of " + inputs[found->second];
       }
+    }
+    // An input refused here claims no names (the reason shown is its own).
+    if (failures[i].empty()) {
+      for (const std::string& file : written) firstWriter.emplace(file, i);
     }
   }
 

@@ -10,5 +10,5 @@ struct ModellerState;
 
 // Runs until the quit is confirmed; `lastKey` is emptied on entry. A file
 // dropped on the window while no prompt is open is opened by openMeshFile
-// (raw_commands.h).
+// (file_commands.h).
 void runCommandLoop(ModellerState& state, Screen& screen);

@@ -1,18 +1,17 @@
 #include "shell/editing_commands.h"
 
-#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
 #include "geometry/object_transform.h"
-#include "screen/number_text.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -33,78 +32,67 @@ std::string_view amountPrompt(EditKind kind) {
   return "";
 }
 
-// Moves the target of the edit mode by `amount` along or about `axis`.
-void applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
-  // An amount beyond the float range reaches here only for the node scaling
-  // (or with no mode), which do not use amount32.
-  const float amount32 = toFloat(amount).value;
-  if (state.editMode == EditMode::Object) {
-    ObjectTransform& record = state.objectTransform;
-    Point3& target = kind == EditKind::Rotate      ? record.rotation
-                     : kind == EditKind::Translate ? record.translation
-                                                   : record.scale;
-    axisComponent(target, axis) = amount32;
-    // Every full-mesh vertex, or the array's live vertices (the Mesh form's arithmetic).
-    applyObjectTransform(record, editableVertices(state));
-  }
-  if (state.editMode == EditMode::Node) {
-    const int col = state.selectedCol;
-    const int row = state.selectedRow;
-    const int patch = state.selectedPatch;
-    if (kind == EditKind::Rotate) rotateNode(state.grid, col, row, patch, axis, amount32);
-    if (kind == EditKind::Translate) translateNode(state.grid, col, row, patch, axis, amount32);
-    if (kind == EditKind::Scale) scaleNode(state.grid, col, row, patch, axis, amount);
-  }
-  if (state.editMode == EditMode::Patch) {
-    const int patch = state.selectedPatch;
-    if (kind == EditKind::Rotate) rotatePatch(state.grid, patch, axis, amount32);
-    if (kind == EditKind::Translate) translatePatch(state.grid, patch, axis, amount32);
-    if (kind == EditKind::Scale) scalePatch(state.grid, patch, axis, amount32);
-  }
-}
-
-// True when every live vertex (and every full-mesh vertex when `fullMesh`)
-// and every live grid node is a finite point.
-bool geometryFinite(const ModellerState& state, bool fullMesh) {
-  for (int n = 1; n <= 3 * state.triangleCount; ++n) {
-    if (!isFinitePoint(state.mesh[static_cast<std::size_t>(n)])) return false;
-  }
-  if (fullMesh) {
-    const std::vector<Point3>& positions = state.fullMesh.full.positions;
-    if (!std::all_of(positions.begin(), positions.end(), isFinitePoint)) return false;
-  }
+// True when every live grid node and the grid scale are finite points.
+bool gridFinite(const ControlGrid& grid) {
   for (int patch = 0; patch <= 3; ++patch) {
     for (int row = 0; row <= 3; ++row) {
       for (int col = 0; col <= 3; ++col) {
-        if (!isFinitePoint(node(state.grid, col, row, patch))) return false;
+        if (!isFinitePoint(node(grid, col, row, patch))) return false;
       }
     }
   }
-  return isFinitePoint(state.grid.gridScale);
+  return isFinitePoint(grid.gridScale);
 }
 
-// What an edit may move besides the grid.
-enum class EditReach { GridOnly, MeshToo };
-
-// Runs `edit` on the mesh and the grid; when it would leave an infinity or a
-// NaN in either (an amount beyond the float range, or products that overflow),
-// both are put back as they were and false is returned. An edit that moves a
-// full mesh moves its positions, and the proxy in the array is copied from
-// them afterwards; the positions are kept for the undo only then.
+// Runs `edit` on the grid; when it would leave an infinity or a NaN in it (an
+// amount beyond the float range, or products that overflow), the grid is put
+// back as it was and false is returned. Only the grid is kept for the undo:
+// the mesh is not touched.
 template <class Edit>
-bool editWithinFloatRange(ModellerState& state, EditReach reach, Edit edit) {
-  const Mesh mesh = state.mesh;
-  const ControlGrid grid = state.grid;
-  const bool movesFullMesh = reach == EditReach::MeshToo && state.fullMesh.inUse();
-  std::vector<Point3> positions;
-  if (movesFullMesh) positions = state.fullMesh.full.positions;
+bool gridEditWithinFloatRange(ControlGrid& grid, Edit edit) {
+  const ControlGrid kept = grid;
   edit();
-  if (movesFullMesh) refreshProxyVertices(state);
-  if (geometryFinite(state, movesFullMesh)) return true;
-  state.mesh = mesh;
-  state.grid = grid;
-  if (movesFullMesh) state.fullMesh.full.positions = std::move(positions);
+  if (gridFinite(grid)) return true;
+  grid = kept;
   return false;
+}
+
+// Moves the target of the edit mode by `amount` along or about `axis`; false
+// (and nothing moved) when a result would leave the float range.
+bool applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
+  // An amount beyond the float range reaches here only for the node scaling
+  // (or with no mode), which do not use amount32.
+  const float amount32 = toFloat(amount).value;
+  ControlGrid& grid = state.grid;
+  switch (state.editMode) {
+    case EditMode::Object: {
+      ObjectTransform& record = state.objectTransform;
+      Point3& target = kind == EditKind::Rotate      ? record.rotation
+                       : kind == EditKind::Translate ? record.translation
+                                                     : record.scale;
+      axisComponent(target, axis) = amount32;
+      return applyObjectTransformWithinRange(record, state.mesh.geometry.positions);
+    }
+    case EditMode::Node:
+      return gridEditWithinFloatRange(grid, [&] {
+        const int col = state.selectedCol;
+        const int row = state.selectedRow;
+        const int patch = state.selectedPatch;
+        if (kind == EditKind::Rotate) rotateNode(grid, col, row, patch, axis, amount32);
+        if (kind == EditKind::Translate) translateNode(grid, col, row, patch, axis, amount32);
+        if (kind == EditKind::Scale) scaleNode(grid, col, row, patch, axis, amount);
+      });
+    case EditMode::Patch:
+      return gridEditWithinFloatRange(grid, [&] {
+        const int patch = state.selectedPatch;
+        if (kind == EditKind::Rotate) rotatePatch(grid, patch, axis, amount32);
+        if (kind == EditKind::Translate) translatePatch(grid, patch, axis, amount32);
+        if (kind == EditKind::Scale) scalePatch(grid, patch, axis, amount32);
+      });
+    case EditMode::None:
+      break;
+  }
+  return true;
 }
 
 // True when the edit of `kind` in `mode` stores the amount as a float: every edit
@@ -126,8 +114,7 @@ void editSelection(ModellerState& state, Screen& screen, EditKind kind) {
     // An amount stored beyond the float range, or an edit whose results
     // overflow, changes nothing and is reported after the redraw.
     overflow = (storesAmountAsFloat(state.editMode, kind) && toFloat(amount).overflow) ||
-               !editWithinFloatRange(state, EditReach::MeshToo,
-                                     [&] { applyEdit(state, kind, state.lastKey[0], amount); });
+               !applyEdit(state, kind, state.lastKey[0], amount);
   }
   redraw(state, screen);
   if (overflow) showMessage(screen, "Overflow");
@@ -140,7 +127,7 @@ void scaleWholeGridCommand(ModellerState& state, Screen& screen) {
     state.lastKey = upperCase(state.lastKey);
     const float wholeGridFactor = askFloat(screen, "Enter Scaling Factor.................");
     bool rebuilt = false;
-    overflow = !editWithinFloatRange(state, EditReach::GridOnly, [&] {
+    overflow = !gridEditWithinFloatRange(state.grid, [&] {
       rebuilt = scaleWholeGrid(state.grid, state.lastKey, wholeGridFactor, state.meshCentre);
     });
     if (rebuilt && !overflow) state.selectedPatch = patchAfterGridRebuild;
@@ -158,16 +145,16 @@ void deformMeshCommand(ModellerState& state, Screen& screen) {
 }
 
 bool deformThroughGrid(ModellerState& state, Screen& screen) {
-  return editWithinFloatRange(state, EditReach::MeshToo, [&] {
-    if (state.fullMesh.inUse()) {
-      // The counter is written once, when every vertex is done: how many were
-      // inside the box (a 16-bit count per vertex would overflow and slow F).
-      const std::size_t inside =
-          deformVertices(state.grid, state.meshCentre, state.fullMesh.full.positions);
-      showCount(screen, inside);
-      return;
-    }
-    deformMesh(state.grid, state.meshCentre, state.mesh, state.triangleCount,
-               [&screen](std::int16_t index) { showProgress(screen, index); });
-  });
+  MeshRecord& mesh = state.mesh;
+  const bool eachVertex = mesh.counting == MeshCounting::EachElement;
+  const auto showVertex = [&screen](std::size_t n) {
+    showProgress(screen, static_cast<std::int16_t>(n + 1));
+  };
+  // A result beyond the float range moves nothing.
+  const DeformOutcome outcome =
+      deformVerticesWithinRange(state.grid, state.meshCentre, mesh.geometry.positions,
+                                eachVertex ? std::function<void(std::size_t)>(showVertex)
+                                           : std::function<void(std::size_t)>());
+  if (!eachVertex) showCount(screen, outcome.inside);
+  return outcome.finite;
 }

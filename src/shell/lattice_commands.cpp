@@ -7,7 +7,7 @@
 #include "meshio/model_names.h"
 #include "meshio/text_file.h"
 #include "screen/screen.h"
-#include "shell/full_mesh_state.h"
+#include "shell/mesh_record.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
@@ -21,9 +21,7 @@ bool sameFit(const ModelFit& a, const ModelFit& b) {
          std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0;
 }
 
-bool isModelMesh(const ModellerState& state) {
-  return state.fullMesh.inUse() && !state.fullMesh.scene.meshes.empty();
-}
+bool isModelMesh(const ModellerState& state) { return !state.mesh.scene.meshes.empty(); }
 
 bool isFiniteLattice(const LatticeRecord& lattice) {
   if (!isFinitePoint(lattice.centre) || !isFinitePoint(lattice.gridScale) ||
@@ -45,7 +43,7 @@ float refitted(float w, double fromScale, double fromCentre, double toScale, dou
 }  // namespace
 
 ModelFit meshFitOf(const ModellerState& state) {
-  return isModelMesh(state) ? state.fullMesh.scene.fit : ModelFit{};
+  return isModelMesh(state) ? state.mesh.scene.fit : ModelFit{};
 }
 
 std::string placeLatticeOnMesh(ModellerState& state, const LatticeRecord& lattice,
@@ -54,18 +52,17 @@ std::string placeLatticeOnMesh(ModellerState& state, const LatticeRecord& lattic
     if (!isModelMesh(state)) {
       return promptRowMessage(lastPathPart(name) + " is for a mesh from a model file");
     }
-    const ModelFit from = state.fullMesh.scene.fit;
+    const ModelFit from = state.mesh.scene.fit;
     const ModelFit& to = lattice.fit;
-    std::vector<Point3> moved = state.fullMesh.full.positions;
+    std::vector<Point3> moved = state.mesh.geometry.positions;
     for (Point3& p : moved) {
       p = {refitted(p.x, from.scale, from.centreX, to.scale, to.centreX),
            refitted(p.y, from.scale, from.centreY, to.scale, to.centreY),
            refitted(p.z, from.scale, from.centreZ, to.scale, to.centreZ)};
       if (!isFinitePoint(p)) return "Overflow";
     }
-    state.fullMesh.full.positions = std::move(moved);
-    state.fullMesh.scene.fit = to;
-    refreshProxyVertices(state);
+    state.mesh.geometry.positions = std::move(moved);
+    state.mesh.scene.fit = to;
   }
   placeLattice(lattice, state.grid, state.meshCentre);
   return "";
@@ -75,7 +72,7 @@ LatticeFileRead readLatticeFile(const std::string& name, FileCalls& files) {
   LatticeFileRead result;
   TextFileReader file(files);
   if (std::string opened = file.openTextFile(name); !opened.empty()) {
-    result.failure = std::move(opened);
+    result.failure = result.reason = std::move(opened);
     return result;
   }
   std::string text;
@@ -89,14 +86,14 @@ LatticeFileRead readLatticeFile(const std::string& name, FileCalls& files) {
   }
   file.closeTextFile();
   if (!file.failure().empty()) {
-    result.failure = file.failure();
+    result.failure = result.reason = file.failure();
     return result;
   }
   LatticeRead read = readLatticeText(tooLong ? std::string_view() : std::string_view(text));
   if (tooLong) read.failure = "longer than a lattice file";
   if (!read.failure.empty()) {
-    result.failure =
-        promptRowMessage(lastPathPart(name) + " is not a lattice file: " + read.failure);
+    result.reason = "not a lattice file: " + read.failure;
+    result.failure = promptRowMessage(lastPathPart(name) + " is " + result.reason);
     return result;
   }
   result.lattice = read.lattice;

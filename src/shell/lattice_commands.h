@@ -34,6 +34,7 @@ struct ModellerState;
 // line ("NAME is not a lattice file: line 3: not a number", or a file message).
 struct LatticeFileRead {
   std::string failure;
+  std::string reason;  // the failure without the name and uncut, for a program's error stream
   LatticeRecord lattice;
 };
 [[nodiscard]] LatticeFileRead readLatticeFile(const std::string& name, FileCalls& files);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "meshio/model_names.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
 #include "view/view.h"
@@ -68,7 +69,7 @@ void writeTriangleCountLine(std::int16_t triangleCount, Screen& screen) {
 void writeInfoLines(const ModellerState& state, Screen& screen) {
   screen.moveCursor(infoNameRow, panelColumn);
   screen.printItem("<", false);
-  screen.printItem(state.meshFileName, false);
+  screen.printItem(nameEnd(state.meshFileName, panelWidth - 2), false);
   screen.printItem(">", true);
-  writeTriangleCountLine(state.triangleCount, screen);
+  writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
 }

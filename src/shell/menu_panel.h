@@ -2,7 +2,8 @@
 // (rows 7 and 8), the world limits (rows 15 to 18) and the Info rows (27, 28;
 // row 28 is also the prompt line, which ends before column 62). Each row group
 // has one writer here; text is written from column 62 and never clears the
-// rest of a row.
+// rest of a row. The Info name is cut to the panel: a longer name shows its
+// end behind "...".
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ struct View;
 enum class EditMode;
 
 inline constexpr int panelColumn = 62;
+inline constexpr int panelWidth = 19;       // columns 62 to 80
 inline constexpr int modeRow = 7;           // rows 7 and 8
 inline constexpr int worldLimitsRow = 15;   // rows 15 to 18
 inline constexpr int infoNameRow = 27;      // "<" name ">"
@@ -26,5 +28,6 @@ void writeWorldLimits(const View& view, Screen& screen);
 void writeModeLines(EditMode mode, Screen& screen);
 // Info row 28: "<" triangleCount "> poly's".
 void writeTriangleCountLine(std::int16_t triangleCount, Screen& screen);
-// Info rows 27 and 28: "<" meshFileName ">" and the triangle count line.
+// Info rows 27 and 28: "<" meshFileName ">" (the name's end when it is longer
+// than the 17 columns between the brackets) and the triangle count line.
 void writeInfoLines(const ModellerState& state, Screen& screen);

@@ -2,10 +2,10 @@
 
 #include "screen/screen.h"
 #include "shell/command_loop.h"
+#include "shell/file_commands.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
 #include "shell/program_options.h"
-#include "shell/raw_commands.h"
 #include "view/view.h"
 
 RunEnd runModeller(ModellerState& state, Screen& screen, const std::string& startFile) {

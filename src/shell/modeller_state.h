@@ -8,10 +8,9 @@
 #include <string>
 
 #include "deform/control_grid.h"
-#include "geometry/mesh.h"
 #include "geometry/object_transform.h"
 #include "geometry/point3.h"
-#include "shell/full_mesh_state.h"
+#include "shell/mesh_record.h"
 #include "view/view.h"
 
 enum class EditMode { None, Node, Patch, Object };
@@ -23,13 +22,11 @@ struct ModellerState {
   std::int16_t viewCount = 0;
   std::array<View, 2> views{};  // only record 0 is used
   std::int16_t currentView = 0;
-  Mesh mesh{};                     // world coordinates, live elements 1 .. 3 x triangleCount
-  std::int16_t triangleCount = 0;  // 0 .. 1666 (the proxy's count while fullMesh is in use)
-  FullMeshState fullMesh;          // a mesh beyond the array; its proxy is in `mesh`
-  std::string meshFileName;        // never empty after creation
-  Point3 meshCentre;               // midpoint of the last loaded mesh's bounding box, world
-  ControlGrid grid;                // holds gridScale and frozenGridScale too
-  std::int16_t gridStyle = 0;      // 0 none, 1 node circles, 2 patch sheets, 3 full lattice
+  MeshRecord mesh;             // empty until a load
+  std::string meshFileName;    // never empty after creation
+  Point3 meshCentre;           // midpoint of the last loaded mesh's bounding box, world
+  ControlGrid grid;            // holds gridScale and frozenGridScale too
+  std::int16_t gridStyle = 0;  // 0 none, 1 node circles, 2 patch sheets, 3 full lattice
   EditMode editMode = EditMode::None;
   std::int16_t selectedPatch = 0;  // 0..3
   std::int16_t selectedCol = 0;    // 0..3

@@ -1,7 +1,9 @@
 #include "shell/prompt_line.h"
 
+#include <algorithm>
 #include <string>
 
+#include "meshio/model_names.h"
 #include "screen/screen.h"
 
 void moveToPromptLine(Screen& screen) { screen.moveCursor(promptRow, 1); }
@@ -24,7 +26,7 @@ float askFloat(Screen& screen, std::string_view prompt) {
 void showMessage(Screen& screen, std::string_view message) {
   if (message.empty()) return;
   moveToPromptLine(screen);
-  screen.printItem(message, true);
+  screen.printItem(message.substr(0, std::min(message.size(), maxMessageLength)), true);
 }
 
 void showProgress(Screen& screen, std::int16_t index) {

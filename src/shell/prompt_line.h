@@ -23,7 +23,8 @@ std::string askText(Screen& screen, std::string_view prompt);
 std::int16_t askInteger(Screen& screen, std::string_view prompt);
 // Asks `prompt` on the prompt line for a number (re-asked until it reads as one).
 float askFloat(Screen& screen, std::string_view prompt);
-// Writes `message` on the prompt line and ends the line; an empty message writes nothing.
+// Writes `message` on the prompt line, cut to its first maxMessageLength
+// characters (model_names.h), and ends the line; an empty message writes nothing.
 void showMessage(Screen& screen, std::string_view message);
 // The index of the element being worked on, at row 1, column 1, in its print form.
 void showProgress(Screen& screen, std::int16_t index);

@@ -24,8 +24,8 @@ Scene sceneOf(const ModellerState& state) {
          "currentView names one of the view records");
   return Scene{state.views[static_cast<std::size_t>(state.currentView)],
                nodeMarkerRadius(state.views[0]),
-               state.mesh,
-               state.triangleCount,
+               state.mesh.geometry.positions,
+               state.mesh.proxy.corners,
                state.grid,
                selectionOf(state)};
 }

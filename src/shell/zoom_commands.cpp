@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "screen/number_text.h"
 #include "screen/screen.h"
 #include "shell/menu_panel.h"
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
+#include "text/number_text.h"
 #include "view/view.h"
 #include "view/zoom.h"
 

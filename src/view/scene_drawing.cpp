@@ -39,7 +39,7 @@ void redrawScene(Screen& screen, const Scene& scene, std::int16_t style) {
   screen.clearViewport();
   drawAxes(screen, scene.view);
   screen.setColour(meshColour);
-  drawMesh(screen, scene.view, scene.mesh, scene.triangleCount);
+  drawMesh(screen, scene.view, scene.positions, scene.corners);
   screen.setColour(gridColour);
   drawControlGrid(screen, scene.view, scene.markerRadius, scene.grid, scene.selection, style);
 }
@@ -53,13 +53,18 @@ void drawAxes(Screen& screen, const View& view) {
   drawLine3D(screen, view, origin, Point3{0.0F, 0.0F, h});
 }
 
-void drawMesh(Screen& screen, const View& view, const Mesh& mesh, std::int16_t triangleCount) {
-  assert(triangleCount <= maxTriangles && "the mesh holds at most 1666 triangles");
-  for (int t = 1; t <= triangleCount; ++t) {
-    const auto k = static_cast<std::size_t>(3 * t - 2);
-    drawLine3D(screen, view, mesh[k], mesh[k + 1]);
-    drawLine3D(screen, view, mesh[k + 1], mesh[k + 2]);
-    drawLine3D(screen, view, mesh[k + 2], mesh[k]);
+void drawMesh(Screen& screen, const View& view, std::span<const Point3> positions,
+              std::span<const std::uint32_t> corners) {
+  assert(corners.size() % 3 == 0 && "three corners a triangle");
+  for (std::size_t k = 0; k + 2 < corners.size(); k += 3) {
+    assert(corners[k] < positions.size() && corners[k + 1] < positions.size() &&
+           corners[k + 2] < positions.size() && "every corner names a position");
+    const Point3 a = positions[corners[k]];
+    const Point3 b = positions[corners[k + 1]];
+    const Point3 c = positions[corners[k + 2]];
+    drawLine3D(screen, view, a, b);
+    drawLine3D(screen, view, b, c);
+    drawLine3D(screen, view, c, a);
   }
 }
 

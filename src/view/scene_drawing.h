@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "deform/control_grid.h"
-#include "geometry/mesh.h"
 #include "geometry/point3.h"
 
 class Screen;
@@ -27,11 +27,11 @@ struct GridSelection {
 
 // The records one redraw reads.
 struct Scene {
-  const View& view;            // the view drawn through
-  float markerRadius;          // node circles, horizontal world units
-  const Mesh& mesh;            // world coordinates
-  std::int16_t triangleCount;  // live elements 1 .. 3 x triangleCount, 0 .. 1666
-  const ControlGrid& grid;     // live nodes (0..3 each), world coordinates
+  const View& view;                        // the view drawn through
+  float markerRadius;                      // node circles, horizontal world units
+  std::span<const Point3> positions;       // the mesh's, world coordinates
+  std::span<const std::uint32_t> corners;  // three indices into positions a drawn triangle
+  const ControlGrid& grid;                 // live nodes (0..3 each), world coordinates
   GridSelection selection;
 };
 
@@ -43,7 +43,10 @@ float nodeMarkerRadius(const View& view);
 void redrawScene(Screen& screen, const Scene& scene, std::int16_t style);
 
 void drawAxes(Screen& screen, const View& view);
-void drawMesh(Screen& screen, const View& view, const Mesh& mesh, std::int16_t triangleCount);
+// The triangles whose corners `corners` names, three a triangle, from `positions`
+// (world coordinates): each as the lines a-b, b-c, c-a.
+void drawMesh(Screen& screen, const View& view, std::span<const Point3> positions,
+              std::span<const std::uint32_t> corners);
 // The grid in `style` (0 none, 1 node circles, 2 patch sheets, 3 full lattice,
 // any other none), then the selected node's circle in Node mode.
 void drawControlGrid(Screen& screen, const View& view, float markerRadius, const ControlGrid& grid,

@@ -17,6 +17,7 @@
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
 #include "deform_paths.h"
+#include "reference/deformation_reference.h"
 #include "support/point_checks.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Tests of the free-form deformation: the Bernstein basis, the blend of the
-// nodes, the deformation box around the world origin, and the fast mesh
-// deformation against the straightforward evaluation, bit for bit.
+// nodes, the deformation box around the world origin, the fast deformation
+// against the straightforward evaluation, bit for bit, and the deformation
+// that moves nothing when a result would leave the float range.
 #include "deform/ffd.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include "deform_paths.h"
 #include "geometry/vertex_pieces.h"
+#include "reference/deformation_reference.h"
 #include "support/point_checks.h"
 
 namespace {
@@ -33,45 +35,36 @@ ControlGrid unitGrid(Point3 centre, Point3 scale = {1.0F, 1.0F, 1.0F}) {
 }
 
 struct Deformed {
-  Mesh mesh{};
-  std::vector<int> progress;
+  std::vector<Point3> vertices;
+  std::vector<int> progress;  // the number (1, 2, ...) of each vertex inside, as F shows it
+  bool finite = true;
 };
 
-// Stores `vertices` from element 1, padded with copies of the last one to
-// whole triangles, and deforms them.
-Deformed deformInMesh(const ControlGrid& grid, Point3 centre, const std::vector<Point3>& vertices,
-                      int padTo = 0) {
+// Pads `vertices` with (9, 9, 9) to whole triangles and deforms them as F does
+// a small RAW mesh: counted vertex by vertex, nothing moved on overflow.
+Deformed deformCounted(const ControlGrid& grid, Point3 centre, const std::vector<Point3>& vertices,
+                       DeformPath path = fastestDeformPath()) {
   Deformed out;
-  std::size_t n = 1;
-  for (const Point3& v : vertices) out.mesh[n++] = v;
-  const int count = static_cast<int>(vertices.size());
-  const int triangles = (std::max(count, padTo) + 2) / 3;
-  while (static_cast<int>(n) <= 3 * triangles) out.mesh[n++] = Point3{9.0F, 9.0F, 9.0F};
-  deformMesh(grid, centre, out.mesh, static_cast<std::int16_t>(triangles),
-             [&out](std::int16_t index) { out.progress.push_back(index); });
+  out.vertices = vertices;
+  out.vertices.resize((vertices.size() + 2) / 3 * 3, Point3{9.0F, 9.0F, 9.0F});
+  const DeformOutcome outcome = deformVerticesWithinRange(
+      grid, centre, out.vertices,
+      [&out](std::size_t n) { out.progress.push_back(static_cast<int>(n + 1)); }, path);
+  out.finite = outcome.finite;
+  EXPECT_EQ(outcome.inside, out.progress.size());
   return out;
 }
 
-// The straightforward deformation of any number of vertices: mesh-sized
-// chunks, each padded to whole triangles with a vertex outside the box.
+// The straightforward deformation of any number of vertices.
 struct ReferenceResult {
   std::vector<Point3> vertices;
   std::size_t inside = 0;
 };
-ReferenceResult straightforwardInChunks(const ControlGrid& grid, Point3 centre,
-                                        const std::vector<Point3>& vertices) {
+ReferenceResult straightforwardDeformation(const ControlGrid& grid, Point3 centre,
+                                           const std::vector<Point3>& vertices) {
   ReferenceResult out;
-  constexpr std::size_t chunk = 3 * maxTriangles;
-  for (std::size_t first = 0; first < vertices.size(); first += chunk) {
-    const std::size_t count = std::min(chunk, vertices.size() - first);
-    Mesh mesh{};
-    mesh.fill(Point3{1e30F, 1e30F, 1e30F});
-    std::copy_n(vertices.begin() + static_cast<std::ptrdiff_t>(first), count, mesh.begin() + 1);
-    deformMeshStraightforward(grid, centre, mesh, static_cast<std::int16_t>((count + 2) / 3),
-                              [&out](std::int16_t) { ++out.inside; });
-    out.vertices.insert(out.vertices.end(), mesh.begin() + 1,
-                        mesh.begin() + 1 + static_cast<std::ptrdiff_t>(count));
-  }
+  out.vertices = vertices;
+  out.inside = deformVerticesStraightforward(grid, centre, out.vertices);
   return out;
 }
 
@@ -115,16 +108,16 @@ TEST(DeformMesh, UneditedUnitGridContractsSlightly) {
   };
   std::vector<Point3> vertices;
   for (const Case& c : cases) vertices.push_back(c.in);
-  const Deformed result = deformInMesh(unitGrid({}), {}, vertices);
+  const Deformed result = deformCounted(unitGrid({}), {}, vertices);
   for (std::size_t n = 0; n < std::size(cases); ++n) {
     SCOPED_TRACE("vertex " + std::to_string(n + 1));
-    const Point3 v = result.mesh[n + 1];
+    const Point3 v = result.vertices[n];
     EXPECT_NEAR(v.x, cases[n].expected.x, cases[n].tolerance);
     EXPECT_NEAR(v.y, cases[n].expected.y, cases[n].tolerance);
     EXPECT_NEAR(v.z, cases[n].expected.z, cases[n].tolerance);
   }
-  EXPECT_NE(result.mesh[7].y, 0.2F);
-  EXPECT_EQ(result.mesh[8], (Point3{1.5F, 0.0F, 0.0F}));
+  EXPECT_NE(result.vertices[6].y, 0.2F);
+  EXPECT_EQ(result.vertices[7], (Point3{1.5F, 0.0F, 0.0F}));
   // Vertex 8 is outside and vertex 9 is padding at (9, 9, 9): neither is counted.
   EXPECT_EQ(result.progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
@@ -133,42 +126,79 @@ TEST(DeformMesh, EditedCornerNodeTearsTheMeshAtTheFace) {
   ControlGrid grid = unitGrid({});
   translateNode(grid, 3, 3, 3, 'X', 1.0F);
   const Deformed result =
-      deformInMesh(grid, {}, {{1.0F, 1.0F, 1.0F}, {-1.0F, -1.0F, -1.0F}, {1.01F, 1.0F, 1.0F}});
-  EXPECT_EQ(result.mesh[1], (Point3{2.0F, 1.0F, 1.0F}));
-  EXPECT_EQ(result.mesh[2], (Point3{-1.0F, -1.0F, -1.0F}));
-  EXPECT_EQ(result.mesh[3], (Point3{1.01F, 1.0F, 1.0F}));
+      deformCounted(grid, {}, {{1.0F, 1.0F, 1.0F}, {-1.0F, -1.0F, -1.0F}, {1.01F, 1.0F, 1.0F}});
+  EXPECT_EQ(result.vertices[0], (Point3{2.0F, 1.0F, 1.0F}));
+  EXPECT_EQ(result.vertices[1], (Point3{-1.0F, -1.0F, -1.0F}));
+  EXPECT_EQ(result.vertices[2], (Point3{1.01F, 1.0F, 1.0F}));
   EXPECT_EQ(result.progress, (std::vector<int>{1, 2}));
 }
 
 TEST(DeformMesh, WholeGridScaledWithoutFreezeScalesTheBoxContents) {
   ControlGrid grid = unitGrid({});
   ASSERT_TRUE(scaleWholeGrid(grid, "A", 2.0F, {}));
-  const Deformed result = deformInMesh(grid, {}, {{0.5F, 0.0F, 0.0F}, {1.5F, 0.0F, 0.0F}});
-  EXPECT_NEAR(result.mesh[1].x, 0.98125F, 1e-5F);
-  EXPECT_NEAR(result.mesh[1].y, 0.0F, 1e-6F);
-  EXPECT_NEAR(result.mesh[1].z, 0.0F, 1e-6F);
-  EXPECT_EQ(result.mesh[2], (Point3{1.5F, 0.0F, 0.0F}));
+  const Deformed result = deformCounted(grid, {}, {{0.5F, 0.0F, 0.0F}, {1.5F, 0.0F, 0.0F}});
+  EXPECT_NEAR(result.vertices[0].x, 0.98125F, 1e-5F);
+  EXPECT_NEAR(result.vertices[0].y, 0.0F, 1e-6F);
+  EXPECT_NEAR(result.vertices[0].z, 0.0F, 1e-6F);
+  EXPECT_EQ(result.vertices[1], (Point3{1.5F, 0.0F, 0.0F}));
 }
 
 // The box is centred on the world origin, not on the mesh centre.
 TEST(DeformMesh, BoxStaysAtTheOriginWhateverTheMeshCentre) {
   const Point3 centre{3.0F, 0.0F, 0.0F};
   const Deformed result =
-      deformInMesh(unitGrid(centre), centre, {{3.5F, 0.0F, 0.0F}, {0.5F, 0.0F, 0.0F}});
-  EXPECT_EQ(result.mesh[1], (Point3{3.5F, 0.0F, 0.0F}));
-  EXPECT_NEAR(result.mesh[2].x, 0.490625F, 1e-5F);
-  EXPECT_NEAR(result.mesh[2].y, 0.0F, 1e-6F);
+      deformCounted(unitGrid(centre), centre, {{3.5F, 0.0F, 0.0F}, {0.5F, 0.0F, 0.0F}});
+  EXPECT_EQ(result.vertices[0], (Point3{3.5F, 0.0F, 0.0F}));
+  EXPECT_NEAR(result.vertices[1].x, 0.490625F, 1e-5F);
+  EXPECT_NEAR(result.vertices[1].y, 0.0F, 1e-6F);
   EXPECT_EQ(result.progress, (std::vector<int>{2}));
 }
 
-TEST(DeformMesh, NoTrianglesChangesNothing) {
-  Mesh mesh{};
-  mesh[1] = Point3{0.5F, 0.0F, 0.0F};
-  const Mesh before = mesh;
-  int calls = 0;
-  deformMesh(unitGrid({}), {}, mesh, 0, [&calls](std::int16_t) { ++calls; });
-  EXPECT_EQ(mesh, before);
-  EXPECT_EQ(calls, 0);
+TEST(DeformMesh, NoVerticesChangesNothing) {
+  const Deformed result = deformCounted(unitGrid({}), {}, {});
+  EXPECT_TRUE(result.vertices.empty());
+  EXPECT_TRUE(result.progress.empty());
+  EXPECT_TRUE(result.finite);
+}
+
+// Nodes near the float limit: a blend that overflows moves no vertex (and the
+// count is still made); one that stays finite is the straightforward result.
+TEST(DeformMesh, ResultBeyondTheFloatRangeMovesNothing) {
+  const std::vector<Point3> vertices = {{0.5F, 0.0F, 0.0F}, {-0.5F, 0.25F, 0.1F}, {2, 0, 0}};
+  for (const DeformPath path : {fastestDeformPath(), DeformPath::Portable}) {
+    SCOPED_TRACE(deformPathName(path));
+    // Within the float range, though no longer certainly so: every node at
+    // x = 3e38, centre 0, gives the straightforward result.
+    ControlGrid large = unitGrid({});
+    for (Point3& p : large.nodes) p.x = 3.0e38F;
+    const Deformed result = deformCounted(large, {}, vertices, path);
+    EXPECT_TRUE(result.finite);
+    std::vector<Point3> padded = vertices;
+    padded.resize(result.vertices.size(), Point3{9.0F, 9.0F, 9.0F});
+    const ReferenceResult expected = straightforwardDeformation(large, {}, padded);
+    for (std::size_t n = 0; n < padded.size(); ++n) {
+      EXPECT_TRUE(bitsEqual(result.vertices[n], expected.vertices[n])) << "vertex " << n;
+    }
+    EXPECT_NE(result.vertices[0], vertices[0]);
+    // Less a centre far the other way, the same blend overflows.
+    const Deformed overflowing = deformCounted(large, {-3.0e38F, 0, 0}, vertices, path);
+    EXPECT_FALSE(overflowing.finite);
+    EXPECT_EQ(overflowing.progress, (std::vector<int>{1, 2}));
+    for (std::size_t n = 0; n < vertices.size(); ++n) {
+      EXPECT_TRUE(bitsEqual(overflowing.vertices[n], vertices[n])) << "vertex " << n;
+    }
+    // The same without a counter, on an array spread over the cores.
+    std::vector<Point3> many(2 * parallelVertexThreshold + 5, Point3{0.25F, 0.5F, -0.5F});
+    const std::vector<Point3> before = many;
+    const DeformOutcome outcome =
+        deformVerticesWithinRange(large, {-3.0e38F, 0, 0}, many, {}, path);
+    EXPECT_FALSE(outcome.finite);
+    EXPECT_EQ(outcome.inside, many.size());
+    EXPECT_TRUE(many == before);
+    const DeformOutcome kept = deformVerticesWithinRange(large, {}, many, {}, path);
+    EXPECT_TRUE(kept.finite);
+    EXPECT_NE(many[0], before[0]);
+  }
 }
 
 // A half-size of 0 on an axis leaves only the plane 0 of that axis inside,
@@ -178,9 +208,9 @@ TEST(DeformMesh, FlatBoxSideLeavesItsVerticesUnchanged) {
   grid.frozenGridScale = {0.0F, 1.0F, 1.0F};
   const std::vector<Point3> vertices = {
       {0.0F, 0.5F, 0.0F}, {0.1F, 0.0F, 0.0F}, {-0.0F, 0.0F, 1.0F}};
-  const Deformed result = deformInMesh(grid, {}, vertices);
+  const Deformed result = deformCounted(grid, {}, vertices);
   for (std::size_t n = 0; n < vertices.size(); ++n)
-    EXPECT_TRUE(bitsEqual(result.mesh[n + 1], vertices[n]));
+    EXPECT_TRUE(bitsEqual(result.vertices[n], vertices[n]));
   EXPECT_EQ(result.progress, (std::vector<int>{1, 3}));
 }
 
@@ -237,13 +267,12 @@ TEST_P(DeformMeshOnEachPath, MatchesTheStraightforwardDeformationBitForBit) {
     }
     const float reach = round == 0 ? 1.0F : 1.3F;  // beyond 1 some vertices fall outside
     std::uniform_real_distribution<float> inBox(-reach, reach);
-    Mesh fast{};
-    for (int n = 1; n <= 3 * maxTriangles; ++n) {
+    std::vector<Point3> vertices(4998);
+    for (Point3& v : vertices) {
       const float faces[] = {-1.0F, 1.0F, inBox(random)};
       const bool onFace = random() % 10 == 0;
-      fast[static_cast<std::size_t>(n)] = {scale.x * (onFace ? faces[random() % 3] : inBox(random)),
-                                           scale.y * (onFace ? faces[random() % 3] : inBox(random)),
-                                           scale.z * inBox(random)};
+      v = {scale.x * (onFace ? faces[random() % 3] : inBox(random)),
+           scale.y * (onFace ? faces[random() % 3] : inBox(random)), scale.z * inBox(random)};
     }
     // Coordinates whose parameters give a basis value at, or within a few
     // units of, a float rounding midpoint: the blend takes these from bernstein3.
@@ -251,23 +280,22 @@ TEST_P(DeformMeshOnEachPath, MatchesTheStraightforwardDeformationBitForBit) {
                                   0x1.fb74p-1F, 0x1.fb1cp-1F, 0x1.fff7f8p-1F};
     for (std::size_t n = 0; n < std::size(nearMidpoint); ++n) {
       const float c = nearMidpoint[n];
-      fast[n + 1] = {scale.x * c, scale.y * nearMidpoint[(n + 1) % 6], -scale.z * c};
+      vertices[n] = {scale.x * c, scale.y * nearMidpoint[(n + 1) % 6], -scale.z * c};
     }
-    Mesh reference = fast;
-    std::vector<int> fastProgress;
+    const Deformed fast = deformCounted(grid, centre, vertices, GetParam());
+    std::vector<Point3> reference = vertices;
     std::vector<int> referenceProgress;
-    deformMesh(
-        grid, centre, fast, maxTriangles, [&](std::int16_t n) { fastProgress.push_back(n); },
-        GetParam());
-    deformMeshStraightforward(grid, centre, reference, maxTriangles,
-                              [&](std::int16_t n) { referenceProgress.push_back(n); });
-    EXPECT_EQ(fastProgress, referenceProgress);
+    deformVerticesStraightforward(grid, centre, reference, [&](std::size_t n) {
+      referenceProgress.push_back(static_cast<int>(n + 1));
+    });
+    EXPECT_TRUE(fast.finite);
+    EXPECT_EQ(fast.progress, referenceProgress);
     if (round == 0) {
-      EXPECT_EQ(fastProgress.size(), 4998U);
+      EXPECT_EQ(fast.progress.size(), 4998U);
     }
-    for (std::size_t n = 0; n < fast.size(); ++n) {
+    for (std::size_t n = 0; n < reference.size(); ++n) {
       SCOPED_TRACE("vertex " + std::to_string(n));
-      EXPECT_TRUE(bitsEqual(fast[n], reference[n]));
+      EXPECT_TRUE(bitsEqual(fast.vertices[n], reference[n]));
     }
   }
 }
@@ -292,13 +320,13 @@ TEST_P(DeformVerticesOnEachPath, MatchesTheStraightforwardDeformationForAnyCount
     }
     if (round == 2) grid.frozenGridScale.z = 0.0F;
     std::uniform_real_distribution<float> spread(-1.2F, 1.2F);
-    std::vector<Point3> vertices(3 * 3 * maxTriangles + 7);
+    std::vector<Point3> vertices(3 * 4998 + 7);
     for (Point3& v : vertices) {
       const bool onFace = random() % 8 == 0;
       v = {scale.x * (onFace ? 1.0F : spread(random)), scale.y * spread(random),
            round == 2 && random() % 2 == 0 ? 0.0F : scale.z * spread(random)};
     }
-    const ReferenceResult reference = straightforwardInChunks(grid, centre, vertices);
+    const ReferenceResult reference = straightforwardDeformation(grid, centre, vertices);
     std::vector<Point3> fast = vertices;
     EXPECT_EQ(deformVertices(grid, centre, fast, GetParam()), reference.inside);
     EXPECT_GT(reference.inside, vertices.size() / 4);
@@ -327,7 +355,8 @@ TEST(DeformVertices, BigArraysGiveTheSameBitsOnAnyNumberOfThreads) {
   std::uniform_real_distribution<float> spread(-1.4F, 1.4F);
   std::vector<Point3> vertices(2 * parallelVertexThreshold + 9);
   for (Point3& v : vertices) v = {spread(random), spread(random), spread(random)};
-  const ReferenceResult reference = straightforwardInChunks(grid, {0.1F, -0.05F, 0.0F}, vertices);
+  const ReferenceResult reference =
+      straightforwardDeformation(grid, {0.1F, -0.05F, 0.0F}, vertices);
   for (const DeformPath path : {fastestDeformPath(), DeformPath::Portable}) {
     for (const int threads : {1, 2, 16}) {
       std::vector<Point3> actual = vertices;
@@ -363,7 +392,7 @@ TEST(DeformMesh, UneditedGridPropertyOnSeededMeshes) {
       vertices.push_back(
           {scale.x * spread(random), scale.y * spread(random), scale.z * spread(random)});
     }
-    const Deformed result = deformInMesh(unitGrid(centre, scale), centre, vertices);
+    const Deformed result = deformCounted(unitGrid(centre, scale), centre, vertices);
     const auto expected = [](float c, float h) {
       const double s = (static_cast<double>(c) + h) / (2.0 * h);
       return c * (1.0 - 0.1 * s * (1.0 - s));
@@ -371,7 +400,7 @@ TEST(DeformMesh, UneditedGridPropertyOnSeededMeshes) {
     std::size_t inside = 0;
     for (std::size_t n = 0; n < vertices.size(); ++n) {
       const Point3 v = vertices[n];
-      const Point3 out = result.mesh[n + 1];
+      const Point3 out = result.vertices[n];
       if (std::fabs(v.x) <= scale.x && std::fabs(v.y) <= scale.y && std::fabs(v.z) <= scale.z) {
         ++inside;
         EXPECT_NEAR(out.x, expected(v.x, scale.x), 1e-6);

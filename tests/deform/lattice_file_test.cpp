@@ -16,8 +16,9 @@
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
 #include "deform_paths.h"
-#include "screen/number_text.h"
+#include "reference/deformation_reference.h"
 #include "support/float_bits.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -247,14 +248,13 @@ TEST_P(LatticeOnEachPath, ReadLatticeDeformsToTheStraightforwardBits) {
   placeLattice(read.lattice, placed, centre);
 
   std::uniform_real_distribution<float> inBox(-1.3F, 1.3F);
-  Mesh mesh{};
-  for (std::size_t k = 1; k <= 999; ++k) mesh[k] = {inBox(random), inBox(random), inBox(random)};
-  Mesh expected = mesh;
-  deformMeshStraightforward(grid, {0.1F, 0.0F, 0.0F}, expected, 333, [](std::int16_t) {});
-  std::vector<Point3> vertices(mesh.begin() + 1, mesh.begin() + 1000);
+  std::vector<Point3> vertices(999);
+  for (Point3& p : vertices) p = {inBox(random), inBox(random), inBox(random)};
+  std::vector<Point3> expected = vertices;
+  deformVerticesStraightforward(grid, {0.1F, 0.0F, 0.0F}, expected);
   deformVertices(placed, centre, vertices, GetParam());
   for (std::size_t k = 0; k < vertices.size(); ++k) {
-    ASSERT_TRUE(sameBits(vertices[k], expected[k + 1])) << k;
+    ASSERT_TRUE(sameBits(vertices[k], expected[k])) << k;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <tbb/global_control.h>
 #endif
 
+#include "reference/build_features.h"
 #include "support/generated_mesh.h"
 #include "support/point_checks.h"
 
@@ -198,19 +199,6 @@ TEST(MeshProxy, SampleTakesEvenlySpacedTriangles) {
 TEST(MeshProxy, SameMeshGivesSameProxy) {
   const FullMesh soup = soupOf(generatedTorus(120, 40));
   EXPECT_EQ(buildMeshProxy(soup, proxyLimit).corners, buildMeshProxy(soup, proxyLimit).corners);
-}
-
-TEST(MeshProxy, PositionsAreCopiedCornerByCorner) {
-  FullMesh mesh;
-  mesh.positions = {{1, 2, 3}, {4, 5, 6}, {-0.0F, 7, 8}};
-  MeshProxy proxy;
-  proxy.corners = {2, 0, 1, 1, 1, 2};
-  std::vector<Point3> out(6);
-  proxyPositions(proxy, mesh.positions, out);
-  const std::vector<Point3> expected = {{-0.0F, 7, 8}, {1, 2, 3}, {4, 5, 6},
-                                        {4, 5, 6},     {4, 5, 6}, {-0.0F, 7, 8}};
-  EXPECT_EQ(out, expected);
-  EXPECT_TRUE(std::signbit(out[0].x));
 }
 
 }  // namespace

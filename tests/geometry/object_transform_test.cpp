@@ -1,6 +1,7 @@
 // The object placement transform: the reset values, each elementary step and
 // its skip rule (factor 1, angle 0 and offset 0 skipped; factor 0 applied),
-// the step order, two commands in a row, and which mesh elements are touched.
+// the step order, two commands in a row, any number of vertices on any
+// number of threads, and the transform that moves nothing on overflow.
 #include "geometry/object_transform.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,14 @@ ObjectTransform resetRecord() {
   return record;
 }
 
-// Every element of the array a distinct value, element 0 included.
-Mesh patternMesh() {
-  Mesh mesh{};
-  for (std::size_t i = 0; i < mesh.size(); ++i) {
+// `count` vertices, each a distinct value.
+std::vector<Point3> patternVertices(std::size_t count) {
+  std::vector<Point3> vertices(count);
+  for (std::size_t i = 0; i < count; ++i) {
     const float f = static_cast<float>(i);
-    mesh[i] = {f + 0.5F, -f, f * 0.25F + 1.0F};
+    vertices[i] = {f + 0.5F, -f, f * 0.25F + 1.0F};
   }
-  return mesh;
+  return vertices;
 }
 
 TEST(ObjectTransform, ResetGivesTheIdentity) {
@@ -90,12 +91,9 @@ TEST(ObjectTransform, ElementarySteps) {
   };
   for (const Case& c : cases) {
     const ObjectTransform record{c.rotation, c.scale, c.translation};
-    Mesh mesh{};
-    mesh[1] = c.vertex;
-    mesh[2] = c.vertex;
-    mesh[3] = c.vertex;
-    applyObjectTransform(record, mesh, 1);
-    for (int n = 1; n <= 3; ++n) {
+    std::vector<Point3> mesh(3, c.vertex);
+    applyObjectTransform(record, mesh);
+    for (std::size_t n = 0; n < 3; ++n) {
       EXPECT_TRUE(bitsEqual(mesh[n], c.expected))
           << c.what << ": vertex " << n << " is (" << mesh[n].x << ", " << mesh[n].y << ", "
           << mesh[n].z << ")";
@@ -104,65 +102,39 @@ TEST(ObjectTransform, ElementarySteps) {
 }
 
 TEST(ObjectTransform, IdentityRecordChangesNothing) {
-  Mesh mesh = patternMesh();
-  mesh[4] = {-0.0F, infinity, -infinity};
-  const Mesh before = mesh;
-  applyObjectTransform(resetRecord(), mesh, maxTriangles);
+  std::vector<Point3> mesh = patternVertices(4998);
+  mesh[3] = {-0.0F, infinity, -infinity};
+  const std::vector<Point3> before = mesh;
+  applyObjectTransform(resetRecord(), mesh);
   for (std::size_t i = 0; i < mesh.size(); ++i) ASSERT_TRUE(bitsEqual(mesh[i], before[i])) << i;
 }
 
-// Only elements 1 .. 3 x triangleCount move; element 0 and the rest stay.
-TEST(ObjectTransform, TouchesOnlyTheLiveVertices) {
-  for (std::int16_t triangles :
-       {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}, std::int16_t{maxTriangles}}) {
+// The checked form: the plain transform's bits when every result is finite;
+// when any one would overflow (however far into the array), nothing moves.
+TEST(ObjectTransform, CheckedFormMovesNothingWhenAResultOverflows) {
+  for (const std::size_t count : {std::size_t{4998}, 2 * parallelVertexThreshold + 3}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    std::vector<Point3> mesh = patternVertices(count);
     ObjectTransform record = resetRecord();
-    record.scale.x = 2.0F;
-    Mesh mesh = patternMesh();
-    const Mesh before = mesh;
-    applyObjectTransform(record, mesh, triangles);
-    for (int n = 0; n <= meshLastIndex; ++n) {
-      const bool live = n >= 1 && n <= 3 * triangles;
-      const Point3 expected =
-          live ? Point3{before[n].x * 2.0F, before[n].y, before[n].z} : before[n];
-      ASSERT_TRUE(bitsEqual(mesh[n], expected)) << "triangles " << triangles << " element " << n;
-    }
-  }
-}
+    record.scale.x = 1e30F;
+    std::vector<Point3> expected = mesh;
+    applyObjectTransform(record, expected);
+    ASSERT_TRUE(applyObjectTransformWithinRange(record, mesh));
+    for (std::size_t i = 0; i < mesh.size(); ++i) ASSERT_TRUE(bitsEqual(mesh[i], expected[i])) << i;
 
-// The span form transforms any number of vertices with the arithmetic of the
-// mesh form: seeded records (each step on or skipped) over seeded vertices,
-// compared mesh-sized chunk by chunk.
-TEST(ObjectTransform, SpanFormMatchesTheMeshForm) {
-  std::mt19937 random(5);
-  std::uniform_real_distribution<float> amount(-3.0F, 3.0F);
-  std::uniform_real_distribution<float> degrees(-360.0F, 360.0F);
-  const auto maybe = [&random](float value, float identity) {
-    return random() % 3 == 0 ? identity : value;
-  };
-  std::vector<Point3> vertices(2 * 3 * maxTriangles + 5);
-  for (Point3& v : vertices) v = {amount(random), amount(random), amount(random)};
-  for (int round = 0; round < 8; ++round) {
-    ObjectTransform record{};
-    record.rotation = {maybe(degrees(random), 0), maybe(degrees(random), 0),
-                       maybe(degrees(random), 0)};
-    record.scale = {maybe(amount(random), 1), maybe(amount(random), 1), maybe(amount(random), 1)};
-    record.translation = {maybe(amount(random), 0), maybe(amount(random), 0),
-                          maybe(amount(random), 0)};
-    std::vector<Point3> spanForm = vertices;
-    applyObjectTransform(record, spanForm);
-    constexpr std::size_t chunk = 3 * maxTriangles;
-    for (std::size_t first = 0; first < vertices.size(); first += chunk) {
-      const std::size_t count = std::min(chunk, vertices.size() - first);
-      Mesh mesh = patternMesh();
-      std::copy_n(vertices.begin() + static_cast<std::ptrdiff_t>(first), count, mesh.begin() + 1);
-      // Whole triangles: the padding elements are transformed but not compared.
-      applyObjectTransform(record, mesh, static_cast<std::int16_t>((count + 2) / 3));
-      for (std::size_t n = 0; n < count; ++n) {
-        ASSERT_TRUE(bitsEqual(spanForm[first + n], mesh[n + 1]))
-            << "round " << round << " vertex " << first + n;
-      }
-    }
-    vertices = spanForm;  // the next record acts on the transformed vertices
+    // A factor that takes the last vertices' x beyond the float limit, the first ones' not.
+    const std::vector<Point3> before = mesh;
+    record.scale.x = 3.4e38F / mesh.back().x * 1.01F;
+    EXPECT_FALSE(applyObjectTransformWithinRange(record, mesh));
+    for (std::size_t i = 0; i < mesh.size(); ++i) ASSERT_TRUE(bitsEqual(mesh[i], before[i])) << i;
+    // A translation that overflows, and a rotation that does not.
+    record = resetRecord();
+    record.translation.x = std::numeric_limits<float>::max();  // the biggest x goes past it
+    EXPECT_FALSE(applyObjectTransformWithinRange(record, mesh));
+    record = resetRecord();
+    record.rotation.z = 45.0F;
+    EXPECT_TRUE(applyObjectTransformWithinRange(record, mesh));
+    EXPECT_NE(mesh[0], before[0]);
   }
 }
 
@@ -217,47 +189,43 @@ TEST(ObjectTransform, BigArraysGiveTheSameBitsOnAnyNumberOfThreads) {
 // A rotation command then a translation command: the vertices carry both,
 // the record holds only the translation.
 TEST(ObjectTransform, TwoCommandsCompose) {
-  Mesh mesh{};
-  for (int n = 1; n <= 3; ++n) mesh[n] = {1, 0, 0};
-  mesh[2] = {0, 2, 0};
+  std::vector<Point3> mesh(3, Point3{1, 0, 0});
+  mesh[1] = {0, 2, 0};
 
   ObjectTransform record{};
   resetObjectTransform(record);
   record.rotation.z = 90.0F;
-  applyObjectTransform(record, mesh, 1);
+  applyObjectTransform(record, mesh);
   resetObjectTransform(record);
   record.translation.x = 3.0F;
-  applyObjectTransform(record, mesh, 1);
+  applyObjectTransform(record, mesh);
 
   EXPECT_EQ(record.rotation, (Point3{0, 0, 0}));
   EXPECT_EQ(record.scale, (Point3{1, 1, 1}));
   EXPECT_EQ(record.translation, (Point3{3, 0, 0}));
   // (1,0,0) -> (c, 1, 0) -> (3 + c, 1, 0), and 3 + c rounds to 3.
-  EXPECT_TRUE(bitsEqual(mesh[1], (Point3{3, 1, 0})));
+  EXPECT_TRUE(bitsEqual(mesh[0], (Point3{3, 1, 0})));
   // (0,2,0) -> (-2, 2c, 0) -> (1, 2c, 0).
-  EXPECT_TRUE(bitsEqual(mesh[2], (Point3{1, 2 * cosQuarter, 0})));
+  EXPECT_TRUE(bitsEqual(mesh[1], (Point3{1, 2 * cosQuarter, 0})));
 }
 
 // A half turn about Y is about the world axis, not the mesh centre.
 TEST(ObjectTransform, HalfTurnAboutYMovesTheCentreAcrossTheOrigin) {
   std::mt19937 random(99);
   std::uniform_real_distribution<float> offset(-1.0F, 1.0F);
-  Mesh mesh{};
-  const std::int16_t triangles = 100;
-  for (int n = 1; n <= 3 * triangles; ++n) {
-    mesh[n] = {5.0F + offset(random), offset(random), offset(random)};
-  }
+  std::vector<Point3> mesh(300);
+  for (Point3& p : mesh) p = {5.0F + offset(random), offset(random), offset(random)};
   // Pin the bounding box to exactly 4..6, -1..1, -1..1.
-  mesh[1] = {4, -1, -1};
-  mesh[2] = {6, 1, 1};
+  mesh[0] = {4, -1, -1};
+  mesh[1] = {6, 1, 1};
 
   ObjectTransform record = resetRecord();
   record.rotation.y = 180.0F;
-  applyObjectTransform(record, mesh, triangles);
+  applyObjectTransform(record, mesh);
 
-  Point3 lo = mesh[1];
-  Point3 hi = mesh[1];
-  for (int n = 1; n <= 3 * triangles; ++n) {
+  Point3 lo = mesh[0];
+  Point3 hi = mesh[0];
+  for (std::size_t n = 0; n < mesh.size(); ++n) {
     lo = {std::min(lo.x, mesh[n].x), std::min(lo.y, mesh[n].y), std::min(lo.z, mesh[n].z)};
     hi = {std::max(hi.x, mesh[n].x), std::max(hi.y, mesh[n].y), std::max(hi.z, mesh[n].z)};
   }

@@ -25,6 +25,7 @@
 #include "meshio_test_support.h"
 #include "support/scratch_folder.h"
 #include "support/test_names.h"
+#include "system/child_process.h"
 
 namespace {
 
@@ -62,14 +63,26 @@ std::vector<Triangle> trianglesOf(const ModelImport& loaded) {
   return result;
 }
 
-bool sameCorner(const Corner& a, const Corner& b, double tolerance, bool withTexCoords) {
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-         std::fabs(a.z - b.z) <= tolerance &&
+// How far a coordinate read back may be from the one saved: `absolute`
+// and `relative` times its size.
+struct Tolerance {
+  Tolerance(double absoluteBound, double relativeBound = 0.0)  // NOLINT: a plain bound converts
+      : absolute(absoluteBound), relative(relativeBound) {}
+  bool holds(double saved, double read) const {
+    return std::fabs(saved - read) <= absolute + relative * std::fabs(saved);
+  }
+  double absolute;
+  double relative;
+};
+
+bool sameCorner(const Corner& a, const Corner& b, const Tolerance& tolerance, bool withTexCoords) {
+  return tolerance.holds(a.x, b.x) && tolerance.holds(a.y, b.y) && tolerance.holds(a.z, b.z) &&
          (!withTexCoords || (std::fabs(a.u - b.u) <= 1e-6F && std::fabs(a.v - b.v) <= 1e-6F));
 }
 
 // True when `a` and `b` are the same corners in the same turn (any first corner).
-bool sameTriangle(const Triangle& a, const Triangle& b, double tolerance, bool withSurface) {
+bool sameTriangle(const Triangle& a, const Triangle& b, const Tolerance& tolerance,
+                  bool withSurface) {
   if (withSurface && a.material != b.material) return false;
   for (int shift = 0; shift < 3; ++shift) {
     bool all = true;
@@ -83,7 +96,7 @@ bool sameTriangle(const Triangle& a, const Triangle& b, double tolerance, bool w
 
 // Every triangle of `expected` matched by its own triangle of `actual`.
 void expectSameTriangles(const std::vector<Triangle>& expected, const std::vector<Triangle>& actual,
-                         double tolerance, bool withSurface) {
+                         const Tolerance& tolerance, bool withSurface) {
   ASSERT_EQ(actual.size(), expected.size());
   std::vector<bool> used(actual.size(), false);
   for (std::size_t e = 0; e < expected.size(); ++e) {
@@ -175,17 +188,21 @@ std::vector<std::string> meshNames(const ModelImport& loaded) {
 
 class MeshNamesSave : public testing::TestWithParam<const char*> {};
 
-// Two objects of one material stay two meshes with their names.
+// Two objects of one material stay two meshes with their names, also when
+// the file is named as one of them (glTF's exporter then names its buffer
+// file otherwise, and that file is still among those the save takes).
 TEST_P(MeshNamesSave, EveryMeshKeepsItsName) {
   const ModelImport original = importModel(fixtures + "/two_objects.obj");
   ASSERT_EQ(original.failure, "");
   EXPECT_EQ(meshNames(original), (std::vector<std::string>{"left", "right"}));
-  const ScratchFolder folder;
-  const std::string saved = std::string("named.") + GetParam();
-  ASSERT_EQ(saveModel(saved, original.mesh, original.scene), "");
-  const ModelImport again = importModel(saved);
-  ASSERT_EQ(again.failure, "");
-  EXPECT_EQ(meshNames(again), (std::vector<std::string>{"left", "right"}));
+  for (const char* stem : {"named", "left"}) {
+    const ScratchFolder folder;
+    const std::string saved = std::string(stem) + "." + GetParam();
+    ASSERT_EQ(saveModel(saved, original.mesh, original.scene), "") << saved;
+    const ModelImport again = importModel(saved);
+    ASSERT_EQ(again.failure, "") << saved;
+    EXPECT_EQ(meshNames(again), (std::vector<std::string>{"left", "right"})) << saved;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MeshNamesSave, testing::Values("obj", "glb", "gltf"),
@@ -199,25 +216,84 @@ FullMesh rawSoup() {
   return mesh;
 }
 
-class RawMeshSave : public testing::TestWithParam<const char*> {};
-
-TEST_P(RawMeshSave, LoadsBackWithItsTriangles) {
-  const ScratchFolder folder;
-  const std::string saved = std::string("raw.") + GetParam();
-  ASSERT_EQ(saveModel(saved, rawSoup(), {}), "");
-  const ModelImport again = importModel(saved);
-  ASSERT_EQ(again.failure, "");
-  ModelImport original;
-  original.mesh = rawSoup();
-  original.scene.meshes.push_back({"mesh", 0, 0, 6, 0, 2, {}});
-  original.scene.materials.emplace_back();
-  expectSameTriangles(trianglesOf(original), trianglesOf(again), 1e-7, false);
+// A RAW mesh whose coordinates have more digits than a float keeps, from
+// 1e-9 to 1234.
+FullMesh longDigitsSoup() {
+  FullMesh mesh;
+  mesh.positions = {{0.000123456789F, 0, 0},
+                    {1234.56789F, 0, 0},
+                    {0, 1.23456789e-9F, 0.5F},
+                    {-98.7654321F, 3.14159265F, 2.71828183F},
+                    {0.333333333F, -0.666666667F, 12.3456789F},
+                    {7.77777777F, 0.1F, -0.2F}};
+  mesh.triangles = {0, 1, 2, 3, 4, 5};
+  return mesh;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RawMeshSave,
-                         testing::Values("obj", "stl", "ply", "glb", "gltf", "dae", "fbx", "3ds",
-                                         "3mf", "x3d", "x", "assbin"),
-                         [](const auto& info) { return std::string(info.param); });
+// What each format keeps of a float: every bit (the binary formats; OBJ and
+// COLLADA write nine or more significant digits), nine decimals (X), six
+// decimals (ASCII FBX, X3D) or six significant digits (3MF), as Assimp's
+// exporters write them.
+struct FormatPrecision {
+  const char* extension;
+  Tolerance tolerance;
+};
+
+const FormatPrecision formatPrecisions[] = {
+    {"obj", {0.0, 0x1p-24}},  {"stl", {0.0, 0x1p-24}},    {"ply", {0.0, 0x1p-24}},
+    {"glb", {0.0, 0x1p-24}},  {"gltf", {0.0, 0x1p-24}},   {"dae", {0.0, 0x1p-24}},
+    {"3ds", {0.0, 0x1p-24}},  {"assbin", {0.0, 0x1p-24}}, {"x", {5e-10, 0x1p-24}},
+    {"fbx", {5e-7, 0x1p-24}}, {"x3d", {5e-7, 0x1p-24}},   {"3mf", {0.0, 5e-6}},
+};
+
+class RawMeshSave : public testing::TestWithParam<FormatPrecision> {};
+
+// The triangles of a file as Assimp reads it (its node transforms applied),
+// the file's own coordinates unfitted.
+std::vector<Triangle> trianglesInFile(const std::string& path) {
+  Assimp::Importer importer;
+  const aiScene* scene =
+      importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
+  std::vector<Triangle> result;
+  if (scene == nullptr) return result;
+  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+    const aiMesh* mesh = scene->mMeshes[m];
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      if (mesh->mFaces[f].mNumIndices != 3) continue;
+      Triangle triangle;
+      for (int c = 0; c < 3; ++c) {
+        const aiVector3D& p = mesh->mVertices[mesh->mFaces[f].mIndices[c]];
+        triangle.corners[c] = {p.x, p.y, p.z, 0.0F, 0.0F};
+      }
+      result.push_back(triangle);
+    }
+  }
+  return result;
+}
+
+TEST_P(RawMeshSave, LoadsBackWithItsTrianglesToTheFormatsPrecision) {
+  const FormatPrecision& format = GetParam();
+  for (const FullMesh& mesh : {rawSoup(), longDigitsSoup()}) {
+    const ScratchFolder folder;
+    const std::string saved = std::string("raw.") + format.extension;
+    ASSERT_EQ(saveModel(saved, mesh, {}), "");
+    ModelImport original;
+    original.mesh = mesh;
+    original.scene.meshes.push_back({"mesh", 0, 0, 6, 0, 2, {}});
+    original.scene.materials.emplace_back();
+    // As the modeller loads it (fitted into the world box and back)...
+    const ModelImport again = importModel(saved);
+    ASSERT_EQ(again.failure, "");
+    const double fitRounding = 4.0 * std::ldexp(modelSize(again.scene), -24);
+    const Tolerance loaded(format.tolerance.absolute + fitRounding, format.tolerance.relative);
+    expectSameTriangles(trianglesOf(original), trianglesOf(again), loaded, false);
+    // ...and as the file holds it.
+    expectSameTriangles(trianglesOf(original), trianglesInFile(saved), format.tolerance, false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RawMeshSave, testing::ValuesIn(formatPrecisions),
+                         [](const auto& info) { return std::string(info.param.extension); });
 
 TEST(SaveModel, NormalsFollowTheEditedPositions) {
   const ScratchFolder folder;
@@ -269,11 +345,12 @@ TEST(SaveModel, NamesOfTheSaveFormats) {
     EXPECT_EQ(modelSaveRefusal(name), "") << name;
   }
   // Formats Assimp reads (or writes) that the save does not write are refused.
-  for (const char* name : {"a.blend", "b.ifc", "c.ZAE", "d.md2", "e.lwo", "f.off", "g.stp",
-                           "h.pbrt", "i.md5camera"}) {
+  for (const char* name :
+       {"a.blend", "b.ifc", "c.ZAE", "d.md2", "e.lwo", "f.off", "g.stp", "h.pbrt", "i.md5camera"}) {
     EXPECT_FALSE(isModelSaveName(name)) << name;
     const std::string refused = modelSaveRefusal(name);
-    EXPECT_TRUE(refused.starts_with("Cannot save as ." + fileExtension(name) + ": use .glb, .obj, "))
+    EXPECT_TRUE(
+        refused.starts_with("Cannot save as ." + fileExtension(name) + ": use .glb, .obj, "))
         << refused;
     EXPECT_LE(refused.size(), maxMessageLength) << refused;
   }
@@ -291,7 +368,8 @@ TEST(SaveModel, FormatListOfTheBuildIsWhatTheLibraryAnswers) {
     EXPECT_NE((extensions + ";").find("*." + std::string(extension) + ";"), std::string::npos);
     ++listed;
   }
-  EXPECT_EQ(listed, static_cast<std::size_t>(std::count(extensions.begin(), extensions.end(), '*')));
+  EXPECT_EQ(listed,
+            static_cast<std::size_t>(std::count(extensions.begin(), extensions.end(), '*')));
   const Assimp::Exporter exporter;
   ASSERT_EQ(assimpExporters().size(), exporter.GetExportFormatCount());
   for (std::size_t k = 0; k < exporter.GetExportFormatCount(); ++k) {
@@ -330,19 +408,46 @@ TEST_P(SaveFailure, ChangesNothingAndLeavesNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure, testing::ValuesIn(failedSaves), LabelName());
 
+// The save reads no file: a texture named by a path stays a name in what is
+// written, even one of a file outside the model's folder.
+TEST(SaveModel, TexturePathsAreWrittenAsNamesNeverRead) {
+  const ScratchFolder folder;
+  ModelScene scene;
+  SceneMesh part;
+  part.name = "mesh";
+  part.vertexCount = 6;
+  part.triangleCount = 2;
+  part.texCoords.resize(6);
+  scene.meshes = {part};
+  SceneMaterial material;
+  material.name = "paper";
+  material.diffuseTexture = "/etc/passwd";
+  scene.materials = {material};
+  for (const char* name : {"t.glb", "t.gltf", "t.obj"}) {
+    ASSERT_EQ(saveModel(name, rawSoup(), scene), "") << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string bytes = readBytes(entry.path());
+    EXPECT_EQ(bytes.find("root:"), std::string::npos) << entry.path();
+  }
+  EXPECT_NE(folder.read("t.gltf").find("/etc/passwd"), std::string::npos);
+}
+
 // ---- An export child that misbehaves ----
 
 struct ChildCase {
   const char* label;
   const char* name;
+  const char* message;
 };
 
 const ChildCase childCases[] = {
-    {"crash", "crash.glb"},
-    {"hang past the time limit", "hang.glb"},
-    {"file outside the folder", "stray.glb"},
-    {"file its format does not name", "unrelated.glb"},
-    {"input left unread", "unread.glb"},
+    {"crash", "crash.glb", "Cannot write crash.glb"},
+    {"hang past the time limit", "hang.glb", "gave up writing hang.glb after 1.5 s"},
+    {"runaway memory", "memory.glb", "memory.glb needs more memory than allowed"},
+    {"file outside the folder", "stray.glb", "Cannot write stray.glb"},
+    {"file its format does not name", "unrelated.glb", "Cannot write unrelated.glb"},
+    {"input left unread", "unread.glb", "Cannot write unread.glb"},
 };
 
 class MisbehavingExportChild : public testing::TestWithParam<ChildCase> {};
@@ -356,12 +461,12 @@ TEST_P(MisbehavingExportChild, IsAFailedSaveThatLeavesNothing) {
   limits.timeLimit = std::chrono::milliseconds(1500);
   if (std::string(c.name) == "unrelated.glb") {
     folder.write("unrelated.txt", "kept");
-    EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), "Cannot write unrelated.glb");
+    EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), c.message);
     EXPECT_EQ(folder.read("unrelated.txt"), "kept");
     EXPECT_EQ(folder.listing(), "unrelated.glb\nunrelated.txt\n");
     return;
   }
-  EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), "Cannot write " + std::string(c.name));
+  EXPECT_EQ(saveModel(c.name, rawSoup(), {}, limits), c.message);
   EXPECT_EQ(folder.read(c.name), "old");
   EXPECT_EQ(folder.listing(), std::string(c.name) + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/stray.glb"));
@@ -382,8 +487,18 @@ TEST(SaveModel, MissingExportProgramIsAFailedSave) {
   const ScratchFolder folder;
   SaveLimits limits;
   limits.helperPath = "/no/such/ffd-export";
-  EXPECT_EQ(saveModel("out.stl", rawSoup(), {}, limits), "Cannot write out.stl");
+  EXPECT_EQ(saveModel("out.stl", rawSoup(), {}, limits),
+            "ffd-export is missing: reinstall the modeller");
   EXPECT_FALSE(folder.exists("out.stl"));
+}
+
+// The stand-in reports the address-space bound it was given as its reason.
+TEST(SaveModel, ExporterIsGivenTheMachinesMemoryBound) {
+  const ScratchFolder folder;
+  SaveLimits limits;
+  limits.helperPath = FFD_IMPORT_STAND_IN;
+  EXPECT_EQ(saveModel("bound.glb", rawSoup(), {}, limits),
+            "Cannot write bound.glb: " + std::to_string(childMemoryBound(machineMemoryBytes())));
 }
 
 TEST(SaveModel, ModelCoordinatesBeyondTheFloatRangeAreOverflow) {
@@ -448,9 +563,8 @@ TEST_P(FileSetFault, LeavesEveryOldFileAndNothingBehind) {
     for (const std::string& name : before) old.push_back(folder.read(name));
 
     FaultyFileCalls calls;
-    calls.writeBudget = fault.writeBudget < -1
-                            ? newTargetBytes + (-2 - fault.writeBudget)
-                            : fault.writeBudget;
+    calls.writeBudget =
+        fault.writeBudget < -1 ? newTargetBytes + (-2 - fault.writeBudget) : fault.writeBudget;
     calls.syncError = fault.syncError;
     calls.closeError = fault.closeError;
     calls.failingRename = fault.failingRename;
@@ -485,7 +599,8 @@ TEST(SaveModel, SideFilesReplaceLinksInsteadOfWritingThroughThem) {
     const ScratchFolder folder;
     std::filesystem::create_directory("elsewhere");
     folder.write("elsewhere/victim.txt", "victim");
-    const std::string side = std::string("linked.") + (std::string(extension) == "obj" ? "mtl" : "bin");
+    const std::string side =
+        std::string("linked.") + (std::string(extension) == "obj" ? "mtl" : "bin");
     // A link to a file, then a dangling link.
     for (const char* pointsAt : {"elsewhere/victim.txt", "elsewhere/created.txt"}) {
       std::filesystem::remove(side);

@@ -11,21 +11,32 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
-#include <memory>
 #include <random>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "reference/number_text_reference.h"
+#include "reference/raw_reader_reference.h"
+#include "support/generated_mesh.h"
 #include "support/point_checks.h"
 #include "support/printed_value.h"
 #include "support/raw_read_checks.h"
+#include "support/raw_text.h"
+#include "support/string_source.h"
 #include "support/test_names.h"
 
 namespace {
 
 using namespace std::string_literals;
+
+// The vertex limit of the reads here: as many as 1666 triangles hold.
+constexpr std::size_t vertexLimit = 4998;
+
+RawVerticesRead readText(CharSource& source, RawTextReading reading = RawTextReading::Pieces) {
+  return readRawVertices(source, vertexLimit, reading);
+}
 
 struct ReadCase {
   const char* label;
@@ -126,42 +137,61 @@ TEST_P(RawReadTable, ReadsVerticesCountAndCentreAtEveryPieceSize) {
   for (const std::size_t pieceSize : {1U, 2U, 3U, 7U, 65536U}) {
     SCOPED_TRACE("piece size " + std::to_string(pieceSize));
     StringSource source(expected.text, pieceSize);
-    const RawMeshRead read = readRawMesh(source);
+    const RawVerticesRead read = readText(source);
+    // The straightforward reading, which the fuzz-like texts hold the fast one to, agrees too.
+    StringSource again(expected.text, pieceSize);
+    EXPECT_EQ(rawReadDifference(readRawVerticesStraightforward(again, vertexLimit), read), "");
     ASSERT_EQ(read.failure, expected.failure);
     if (expected.failure != RawReadFailure::None) continue;
-    ASSERT_EQ(read.vertexCount, static_cast<int>(expected.vertices.size()));
+    ASSERT_EQ(read.vertexCount, expected.vertices.size());
     EXPECT_EQ(read.triangleCount, (read.vertexCount + 2) / 3);
+    ASSERT_EQ(read.vertices.size(), 3 * read.triangleCount);
     for (std::size_t k = 0; k < expected.vertices.size(); ++k) {
-      EXPECT_EQ(read.vertices[k + 1], expected.vertices[k]) << "vertex " << k + 1;
+      EXPECT_EQ(read.vertices[k], expected.vertices[k]) << "vertex " << k + 1;
     }
-    // Element 0 and the corners after the last vertex are zero.
-    EXPECT_EQ(read.vertices[0], Point3{});
-    for (int k = read.vertexCount + 1; k <= 3 * read.triangleCount; ++k) {
-      EXPECT_EQ(read.vertices[static_cast<std::size_t>(k)], Point3{}) << "corner " << k;
+    // The corners after the last vertex are zero.
+    for (std::size_t k = read.vertexCount; k < read.vertices.size(); ++k) {
+      EXPECT_EQ(read.vertices[k], Point3{}) << "corner " << k + 1;
     }
     EXPECT_EQ(read.centre, expected.centre);
   }
 }
 
-TEST_P(RawReadTable, VertexListReadAgreesWithTheArrayRead) {
+// Layouts of the reading in pieces that cut small texts everywhere: windows
+// and pieces down to one character (a window then holds a single item or
+// separator, and has to grow or be shortened to go on).
+const RawPieceLayout tinyLayouts[] = {{1, 1}, {2, 1}, {5, 2}, {16, 3}, {64, 7}, {4096, 1}};
+
+// The reading in pieces, at the default and at tiny layouts, against the
+// item-by-item readings (fast and straightforward) at every source piece size.
+std::string piecesDifference(const std::string& text, std::size_t limit, std::size_t pieceSize) {
+  StringSource reference(text, pieceSize);
+  const RawVerticesRead expected = readRawVertices(reference, limit, RawTextReading::ItemByItem);
+  StringSource straightforward(text, pieceSize);
+  const std::string slow =
+      rawReadDifference(readRawVerticesStraightforward(straightforward, limit), expected);
+  if (!slow.empty()) return "straightforward: " + slow;
+  std::vector<RawPieceLayout> layouts(std::begin(tinyLayouts), std::end(tinyLayouts));
+  layouts.push_back(RawPieceLayout{});
+  for (const RawPieceLayout& layout : layouts) {
+    StringSource source(text, pieceSize);
+    const std::string difference =
+        rawReadDifference(readRawVertices(source, limit, RawTextReading::Pieces, layout), expected);
+    if (!difference.empty()) {
+      return "window " + std::to_string(layout.windowBytes) + ", piece " +
+             std::to_string(layout.pieceBytes) + ": " + difference;
+    }
+  }
+  return "";
+}
+
+TEST_P(RawReadTable, PiecesReadingAgreesWithTheItemByItemReading) {
   const ReadCase& expected = GetParam();
   for (const std::size_t pieceSize : {1U, 3U, 65536U}) {
-    SCOPED_TRACE("piece size " + std::to_string(pieceSize));
-    StringSource arraySource(expected.text, pieceSize);
-    const RawMeshRead array = readRawMesh(arraySource);
-    StringSource listSource(expected.text, pieceSize);
-    const RawVerticesRead list = readRawVertices(listSource, maxFileVertices);
-    ASSERT_EQ(list.failure, array.failure);
-    if (array.failure != RawReadFailure::None) continue;
-    ASSERT_EQ(list.vertexCount, static_cast<std::size_t>(array.vertexCount));
-    ASSERT_EQ(list.triangleCount, static_cast<std::size_t>(array.triangleCount));
-    ASSERT_EQ(list.vertices.size(), 3 * list.triangleCount);
-    for (std::size_t k = 0; k < list.vertices.size(); ++k) {
-      EXPECT_EQ(list.vertices[k], array.vertices[k + 1]) << "vertex " << k + 1;
+    for (const std::size_t limit : {1U, 2U, 3U, 4998U}) {
+      ASSERT_EQ(piecesDifference(expected.text, limit, pieceSize), "")
+          << "piece size " << pieceSize << ", limit " << limit;
     }
-    EXPECT_EQ(list.smallest, array.smallest);
-    EXPECT_EQ(list.largest, array.largest);
-    EXPECT_EQ(list.centre, array.centre);
   }
 }
 
@@ -186,34 +216,35 @@ TEST(RawReadMesh, NumbersBeyondTheFloatRangeAreRefused) {
                                "0 0 1D99999"};
   for (const std::string& text : texts) {
     StringSource source(text);
-    EXPECT_EQ(readRawMesh(source).failure, RawReadFailure::Overflow) << text;
+    EXPECT_EQ(readText(source).failure, RawReadFailure::Overflow) << text;
   }
   EXPECT_EQ(rawReadFailureMessage(RawReadFailure::Overflow), "Overflow");
 
   StringSource largest("3.4028234e38 -3.4028234e38 1e-60");
-  const RawMeshRead read = readRawMesh(largest);
+  const RawVerticesRead read = readText(largest);
   ASSERT_EQ(read.failure, RawReadFailure::None);
-  EXPECT_EQ(read.vertices[1], (Point3{FLT_MAX, -FLT_MAX, 0}));
+  EXPECT_EQ(read.vertices[0], (Point3{FLT_MAX, -FLT_MAX, 0}));
   EXPECT_EQ(read.centre, (Point3{FLT_MAX, -FLT_MAX, 0}));
 }
 
-std::string vertexLines(int count) {
+std::string vertexLines(std::size_t count) {
   std::string text;
-  for (int k = 1; k <= count; ++k) text += std::to_string(k) + " 0 0\r\n";
+  for (std::size_t k = 1; k <= count; ++k) text += std::to_string(k) + " 0 0\r\n";
   return text;
 }
 
-TEST(RawReadMesh, HoldsAtMost4998Vertices) {
-  StringSource full(vertexLines(maxFileVertices));
-  const RawMeshRead read = readRawMesh(full);
+TEST(RawReadMesh, HoldsAtMostItsLimitOfVertices) {
+  StringSource full(vertexLines(vertexLimit));
+  const RawVerticesRead read = readText(full);
   ASSERT_EQ(read.failure, RawReadFailure::None);
-  EXPECT_EQ(read.triangleCount, maxTriangles);
-  EXPECT_EQ(read.vertices[maxFileVertices], (Point3{4998, 0, 0}));
+  EXPECT_EQ(read.triangleCount, 1666U);
+  EXPECT_EQ(read.vertices[vertexLimit - 1], (Point3{4998, 0, 0}));
   EXPECT_EQ(read.centre, (Point3{2499.5F, 0, 0}));
 
-  StringSource over(vertexLines(maxFileVertices + 1));
-  EXPECT_EQ(readRawMesh(over).failure, RawReadFailure::TooManyVertices);
-  EXPECT_FALSE(rawReadFailureMessage(RawReadFailure::TooManyVertices).empty());
+  StringSource over(vertexLines(vertexLimit + 1));
+  EXPECT_EQ(readText(over).failure, RawReadFailure::TooManyVertices);
+  // The caller words this failure, with the file's name and its limit.
+  EXPECT_EQ(rawReadFailureMessage(RawReadFailure::TooManyVertices), "");
 }
 
 // A source that hands out a head, then one piece repeated (for ever when
@@ -249,19 +280,25 @@ class RepeatingSource final : public CharSource {
 };
 
 TEST(RawReadMesh, StopsReadingAnEndlessTextOnceTooManyVerticesAreSeen) {
+  // Item by item the reading stops at the vertex after the limit; in pieces
+  // within the window after the first (64 KB, then 128 KB for a source of
+  // unknown size).
   RepeatingSource endless("", "1,", -1, "");
-  EXPECT_EQ(readRawMesh(endless).failure, RawReadFailure::TooManyVertices);
-  EXPECT_EQ(endless.handedOut, 3 * (maxFileVertices + 1));
+  EXPECT_EQ(readText(endless, RawTextReading::ItemByItem).failure, RawReadFailure::TooManyVertices);
+  EXPECT_EQ(endless.handedOut, static_cast<long>(3 * (vertexLimit + 1)));
+  RepeatingSource endlessPieces("", "1,", -1, "");
+  EXPECT_EQ(readText(endlessPieces).failure, RawReadFailure::TooManyVertices);
+  EXPECT_LE(endlessPieces.handedOut, (65536 + 131072) / 2 + 1);
 }
 
-TEST(RawReadVertices, ReadsPastTheArrayLimitUpToItsOwn) {
-  const int count = 3 * maxFileVertices + 1;  // a last triangle with one corner
+TEST(RawReadVertices, ReadsManyVerticesUpToItsLimit) {
+  const std::size_t count = 3 * vertexLimit + 1;  // a last triangle with one corner
   StringSource text(vertexLines(count));
   const RawVerticesRead read = readRawVertices(text, count);
   ASSERT_EQ(read.failure, RawReadFailure::None);
-  ASSERT_EQ(read.vertexCount, static_cast<std::size_t>(count));
-  ASSERT_EQ(read.triangleCount, static_cast<std::size_t>(maxFileVertices + 1));
-  ASSERT_EQ(read.vertices.size(), static_cast<std::size_t>(count + 2));
+  ASSERT_EQ(read.vertexCount, count);
+  ASSERT_EQ(read.triangleCount, vertexLimit + 1);
+  ASSERT_EQ(read.vertices.size(), count + 2);
   EXPECT_EQ(read.vertices[0], (Point3{1, 0, 0}));
   EXPECT_EQ(read.vertices[count - 1], (Point3{static_cast<float>(count), 0, 0}));
   EXPECT_EQ(read.vertices[count], Point3{});
@@ -272,9 +309,6 @@ TEST(RawReadVertices, ReadsPastTheArrayLimitUpToItsOwn) {
 
   StringSource over(vertexLines(count + 1));
   EXPECT_EQ(readRawVertices(over, count).failure, RawReadFailure::TooManyVertices);
-  RepeatingSource endless("", "1,", -1, "");
-  EXPECT_EQ(readRawVertices(endless, 10).failure, RawReadFailure::TooManyVertices);
-  EXPECT_EQ(endless.handedOut, 3 * 11);
 }
 
 // The characters of a string with a size hint of the test's choosing.
@@ -324,16 +358,16 @@ TEST(RawReadVertices, SizeHintSizesTheRoomButNeverTheResult) {
 TEST(RawReadMesh, KeepsOnlyTheStartOfAVeryLongItem) {
   // A 16 MB item without separators: its number stands at its start.
   RepeatingSource longLine("-5.25", std::string(65536, 'x'), 256, " 2 3\r\n");
-  const RawMeshRead read = readRawMesh(longLine);
+  const RawVerticesRead read = readText(longLine);
   ASSERT_EQ(read.failure, RawReadFailure::None);
-  ASSERT_EQ(read.vertexCount, 1);
-  EXPECT_EQ(read.vertices[1], (Point3{-5.25F, 2, 3}));
+  ASSERT_EQ(read.vertexCount, 1U);
+  EXPECT_EQ(read.vertices[0], (Point3{-5.25F, 2, 3}));
 
   // Digits past the kept length do not count: 5000 zeros and a 1 read as 0.
   StringSource zeros(std::string(5000, '0') + "1 2 3");
-  const RawMeshRead zeroRead = readRawMesh(zeros);
+  const RawVerticesRead zeroRead = readText(zeros);
   ASSERT_EQ(zeroRead.failure, RawReadFailure::None);
-  EXPECT_EQ(zeroRead.vertices[1], (Point3{0, 2, 3}));
+  EXPECT_EQ(zeroRead.vertices[0], (Point3{0, 2, 3}));
 }
 
 TEST(RawReadMesh, BinaryGarbageGivesAFailureOrFiniteVertices) {
@@ -342,21 +376,15 @@ TEST(RawReadMesh, BinaryGarbageGivesAFailureOrFiniteVertices) {
     std::string bytes(static_cast<std::size_t>(random() % 3000), '\0');
     for (char& byte : bytes) byte = static_cast<char>(random() % 256);
     StringSource source(bytes, 1 + random() % 100);
-    const RawMeshRead read = readRawMesh(source);
+    const RawVerticesRead read = readText(source);
     if (read.failure != RawReadFailure::None) continue;
-    ASSERT_GE(read.vertexCount, 1);
-    ASSERT_LE(read.vertexCount, maxFileVertices);
-    for (int k = 1; k <= read.vertexCount; ++k) {
-      const Point3& v = read.vertices[static_cast<std::size_t>(k)];
+    ASSERT_GE(read.vertexCount, 1U);
+    ASSERT_LE(read.vertexCount, vertexLimit);
+    for (std::size_t k = 0; k < read.vertexCount; ++k) {
+      const Point3& v = read.vertices[k];
       ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
     }
   }
-}
-
-Mesh meshOf(const std::vector<Point3>& vertices) {
-  Mesh mesh{};
-  for (std::size_t k = 0; k < vertices.size(); ++k) mesh[k + 1] = vertices[k];
-  return mesh;
 }
 
 TEST(RawWrite, LineHoldsNinePrintFormsWithOneMoreBlankBetween) {
@@ -366,26 +394,35 @@ TEST(RawWrite, LineHoldsNinePrintFormsWithOneMoreBlankBetween) {
             "-1   2.5  -.25   1.234568E+07   1.234567E-02   100  -3  -4  -5 \r\n");
 }
 
-TEST(RawWrite, FileIsOneLineATriangleAndNothingElse) {
-  const Mesh mesh =
-      meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5F}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {9, 9, 9}});
-  EXPECT_EQ(rawFileText(mesh, 0), "");
-  EXPECT_EQ(rawFileText(mesh, 2),
+TEST(RawWrite, FileIsOneLineATriangleInOrderAndNothingElse) {
+  FullMesh mesh;
+  mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5F}, {2, 2, 2}, {9, 9, 9}};
+  EXPECT_EQ(rawMeshText(mesh), "");
+  // Shared corners are written at each use, in triangle order.
+  mesh.triangles = {0, 1, 2, 3, 3, 0};
+  EXPECT_EQ(rawMeshText(mesh),
             " 0   0   0   1   0   0   0   1   .5 \r\n"
-            " 2   2   2   3   3   3   4   4   4 \r\n");
+            " 2   2   2   2   2   2   0   0   0 \r\n");
 }
 
-TEST(RawWrite, TriangleListTextIsTheLinesOfItsTriangles) {
-  const std::vector<Point3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5F},
-                                       {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
-  const std::string lines = rawTriangleLine(corners[0], corners[1], corners[2]) +
-                            rawTriangleLine(corners[3], corners[4], corners[5]);
-  EXPECT_EQ(rawTrianglesText(corners), lines);
-  EXPECT_EQ(rawTrianglesText({}), "");
-  std::string blocks = "head\r\n";
-  appendRawTriangles(blocks, std::span(corners).first(3));
-  appendRawTriangles(blocks, std::span(corners).last(3));
-  EXPECT_EQ(blocks, "head\r\n" + lines);
+TEST(RawWrite, BigMeshIsHandedOutInPiecesOfWholeLines) {
+  std::vector<Point3> corners(3 * 10'000);
+  for (std::size_t k = 0; k < corners.size(); ++k) corners[k] = {static_cast<float>(k), 1, 2};
+  const FullMesh soup = cornerSoup(corners);
+  std::string whole;
+  int pieces = 0;
+  writeRawMesh(soup, [&](std::string_view piece) {
+    ++pieces;
+    ASSERT_FALSE(piece.empty());
+    EXPECT_TRUE(piece.ends_with("\r\n"));
+    whole.append(piece);
+  });
+  EXPECT_GT(pieces, 1);
+  std::string lines;
+  for (std::size_t k = 0; k < corners.size(); k += 3) {
+    lines += rawTriangleLine(corners[k], corners[k + 1], corners[k + 2]);
+  }
+  EXPECT_TRUE(whole == lines);
 }
 
 TEST(RawWrite, RandomMeshesReadBackAsTheirPrintForms) {
@@ -394,27 +431,27 @@ TEST(RawWrite, RandomMeshesReadBackAsTheirPrintForms) {
   std::uniform_int_distribution<int> exponent(-12, 12);
   for (int round = 0; round < 20; ++round) {
     const int triangles = 1 + static_cast<int>(random() % 200);
-    Mesh mesh{};
-    for (int k = 1; k <= 3 * triangles; ++k) {
+    std::vector<Point3> corners(3 * static_cast<std::size_t>(triangles));
+    for (Point3& p : corners) {
       auto value = [&] { return std::ldexp(coordinate(random), exponent(random)); };
-      mesh[static_cast<std::size_t>(k)] = {value(), value(), value()};
+      p = {value(), value(), value()};
     }
-    const std::string text = rawFileText(mesh, triangles);
+    const std::string text = rawTrianglesText(corners);
     StringSource source(text, 1 + random() % 5000);
-    const RawMeshRead read = readRawMesh(source);
+    const RawVerticesRead read = readText(source);
     ASSERT_EQ(read.failure, RawReadFailure::None);
-    ASSERT_EQ(read.triangleCount, triangles);
-    for (int k = 1; k <= 3 * triangles; ++k) {
-      const Point3& saved = mesh[static_cast<std::size_t>(k)];
-      const Point3& loaded = read.vertices[static_cast<std::size_t>(k)];
+    ASSERT_EQ(read.triangleCount, static_cast<std::size_t>(triangles));
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+      const Point3& saved = corners[k];
+      const Point3& loaded = read.vertices[k];
       EXPECT_EQ(loaded.x, printedValue(saved.x));
       EXPECT_EQ(loaded.y, printedValue(saved.y));
       EXPECT_EQ(loaded.z, printedValue(saved.z));
     }
     // Once read back, a mesh is stable: saving and reading it again changes nothing.
-    const std::string again = rawFileText(read.vertices, triangles);
+    const std::string again = rawTrianglesText(read.vertices);
     StringSource againSource(again);
-    const RawMeshRead reread = readRawMesh(againSource);
+    const RawVerticesRead reread = readText(againSource);
     ASSERT_EQ(reread.failure, RawReadFailure::None);
     EXPECT_EQ(reread.vertices, read.vertices);
   }
@@ -463,14 +500,98 @@ TEST(RawReadMesh, FastItemReadingAgreesWithTheStraightforwardOne) {
     for (const std::size_t pieceSize : {1U, 5U, 64U, 65536U}) {
       StringSource fast(text, pieceSize);
       StringSource straightforward(text, pieceSize);
-      const auto fastRead = std::make_unique<RawMeshRead>(readRawMesh(fast));
-      const auto straightforwardRead = std::make_unique<RawMeshRead>(
-          readRawMesh(straightforward, RawItemReading::Straightforward));
-      ASSERT_EQ(rawReadDifference(*fastRead, *straightforwardRead), "")
+      const RawVerticesRead fastRead = readText(fast, RawTextReading::ItemByItem);
+      const RawVerticesRead straightforwardRead =
+          readRawVerticesStraightforward(straightforward, vertexLimit);
+      ASSERT_EQ(rawReadDifference(fastRead, straightforwardRead), "")
           << "round " << round << ", piece size " << pieceSize;
-      StringSource listSource(text, pieceSize);
-      const RawVerticesRead list = readRawVertices(listSource, maxFileVertices);
-      ASSERT_EQ(list.failure, fastRead->failure);
+    }
+  }
+}
+
+TEST(RawReadVertices, PiecesReadingAgreesWithTheItemByItemReadingOnMutatedTexts) {
+  std::mt19937 random(2027);
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = mutatedRawText(random);
+    const std::size_t limit = random() % 3 == 0 ? 1 + random() % 60 : vertexLimit;
+    ASSERT_EQ(piecesDifference(text, limit, 1 + random() % 300), "") << "round " << round;
+  }
+}
+
+TEST(RawReadVertices, PiecesReadingAgreesOnAGeneratedBigMesh) {
+  // 90 000 triangles of a torus as a RAW file holds them (about 9 MB), read
+  // in pieces on all cores in one window and in many, against the item reader.
+  const FullMesh soup = soupOf(generatedTorus(300, 150));
+  const std::string text = rawTrianglesText(soup.positions);
+  const std::size_t count = soup.positions.size();
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+  } cases[] = {
+      {"whole", text, count},
+      {"one vertex over the limit", text, count - 1},
+      {"beyond the float range near the end",
+       text.substr(0, text.size() - 100) + "1e39 " + text.substr(text.size() - 100), count},
+      {"Ctrl-Z in the middle", text.substr(0, text.size() / 2) + "\x1a" + text, count},
+      {"cut short", text.substr(0, text.size() - 7), count},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSource reference(c.text);
+    const RawVerticesRead expected =
+        readRawVertices(reference, c.limit, RawTextReading::ItemByItem);
+    for (const RawPieceLayout layout : {RawPieceLayout{}, RawPieceLayout{1 << 20, 1 << 12}}) {
+      StringSource source(c.text);
+      EXPECT_EQ(rawReadDifference(readRawVertices(source, c.limit, RawTextReading::Pieces, layout),
+                                  expected),
+                "")
+          << "window " << layout.windowBytes;
+    }
+  }
+}
+
+// The characters of a string; notes whether it was asked for more after its end.
+class WatchedSource final : public CharSource {
+ public:
+  WatchedSource(std::string text, std::size_t pieceSize) : text_(std::move(text), pieceSize) {}
+  std::string_view readChunk() override {
+    const std::string_view piece = text_.readChunk();
+    if (piece.empty()) askedAtEnd = true;
+    return piece;
+  }
+
+  bool askedAtEnd = false;
+
+ private:
+  StringSource text_;
+};
+
+TEST(RawReadVertices, LooksPastTheEndExactlyWhereTheItemByItemReadingDoes) {
+  // A failure stops the reading at its item: the separator after it is the
+  // last thing looked at, one character past a CR.
+  struct EndCase {
+    const char* text;
+    std::size_t limit;
+    bool asked;
+  };
+  const EndCase cases[] = {
+      {"1 2 3", 9, true},          {"1 2 3\x1a", 9, false},     {"1 2", 9, true},
+      {"1e39 2 3 4", 9, false},    {"1e39", 9, true},           {"1e39   ", 9, true},
+      {"1e39 \r", 9, true},        {"1e39 \r\n", 9, false},     {"1e39\n", 9, false},
+      {"1 2 3 4 5 6", 1, true},    {"1 2 3 4 5 6 ", 1, true},   {"1 2 3 4 5 6\r", 1, true},
+      {"1 2 3 4 5 6,7", 1, false}, {"1 2 3 4 5 6 7", 1, false},
+  };
+  for (const EndCase& c : cases) {
+    const std::string text = c.text;
+    for (const std::size_t pieceSize : {1U, 2U, 65536U}) {
+      SCOPED_TRACE(std::string(c.text) + ", piece size " + std::to_string(pieceSize));
+      WatchedSource itemByItem(text, pieceSize);
+      const RawVerticesRead reference =
+          readRawVertices(itemByItem, c.limit, RawTextReading::ItemByItem);
+      EXPECT_EQ(reference.askedPastEnd, c.asked);
+      EXPECT_EQ(itemByItem.askedAtEnd, c.asked);
+      EXPECT_EQ(piecesDifference(text, c.limit, pieceSize), "");
     }
   }
 }

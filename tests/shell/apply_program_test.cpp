@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "deform/ffd.h"
+#include "deform/lattice_file.h"
 #include "meshio/raw_format.h"
 #include "session_support.h"
 #include "shell/program_options.h"
+#include "support/raw_text.h"
+#include "support/string_source.h"
 
 namespace {
 
@@ -90,10 +93,9 @@ TEST(ApplyProgram, RawOutputIsByteForByteTheSessionsAndTheDeformation) {
   // And the bytes are the lattice's deformation of b.raw.
   const Session made(load("a.raw") + bendGrid());
   StringSource source(b);
-  RawMeshRead mesh = readRawMesh(source);
-  deformMesh(made.state.grid, made.state.meshCentre, mesh.vertices, mesh.triangleCount,
-             [](std::int16_t) {});
-  EXPECT_EQ(folder.read("batch/b.raw"), rawFileText(mesh.vertices, mesh.triangleCount));
+  RawVerticesRead mesh = readRawVertices(source, 4998);
+  deformVertices(made.state.grid, made.state.meshCentre, mesh.vertices);
+  EXPECT_EQ(folder.read("batch/b.raw"), rawTrianglesText(mesh.vertices));
 }
 
 TEST(ApplyProgram, BigRawMeshOnEveryCoreIsByteForByteTheSessions) {
@@ -138,13 +140,12 @@ TEST(ApplyProgram, ModelFrameKeepsTheLatticeAtOnePlaceOfTheModelsOwnCoordinates)
   const Session plain(load("tetrahedron.ply"));
   // The tetrahedron now stands in the pyramid's fit: its model coordinates
   // are what they were, to a float's rounding.
-  EXPECT_EQ(std::memcmp(&moved.state.fullMesh.scene.fit, &pyramid.state.fullMesh.scene.fit,
-                        sizeof(ModelFit)),
-            0);
-  const ModelFit& before = plain.state.fullMesh.scene.fit;
-  const ModelFit& after = moved.state.fullMesh.scene.fit;
-  const auto& was = plain.state.fullMesh.full.positions;
-  const auto& is = moved.state.fullMesh.full.positions;
+  EXPECT_EQ(
+      std::memcmp(&moved.state.mesh.scene.fit, &pyramid.state.mesh.scene.fit, sizeof(ModelFit)), 0);
+  const ModelFit& before = plain.state.mesh.scene.fit;
+  const ModelFit& after = moved.state.mesh.scene.fit;
+  const auto& was = plain.state.mesh.geometry.positions;
+  const auto& is = moved.state.mesh.geometry.positions;
   ASSERT_EQ(was.size(), is.size());
   for (std::size_t k = 0; k < was.size(); ++k) {
     EXPECT_NEAR(was[k].x * before.scale + before.centreX, is[k].x * after.scale + after.centreX,
@@ -155,7 +156,7 @@ TEST(ApplyProgram, ModelFrameKeepsTheLatticeAtOnePlaceOfTheModelsOwnCoordinates)
   // In the fitted frame the tetrahedron keeps its own fit.
   makeLattice("pyramid.stl");
   const Session fitted(load("tetrahedron.ply") + load("lat.ffdl"));
-  EXPECT_EQ(std::memcmp(&fitted.state.fullMesh.scene.fit, &before, sizeof(ModelFit)), 0);
+  EXPECT_EQ(std::memcmp(&fitted.state.mesh.scene.fit, &before, sizeof(ModelFit)), 0);
 }
 #endif
 
@@ -177,10 +178,9 @@ TEST(ApplyProgram, BatchOfManyFilesWithABadOneWritesTheRestAndNamesTheBadOne) {
       const std::string text = randomRawMesh(random, 1 + k % 7, 0.05F * (k % 5));
       folder.write(name, text);
       StringSource source(text);
-      RawMeshRead mesh = readRawMesh(source);
-      deformMesh(made.state.grid, made.state.meshCentre, mesh.vertices, mesh.triangleCount,
-                 [](std::int16_t) {});
-      expected.push_back(rawFileText(mesh.vertices, mesh.triangleCount));
+      RawVerticesRead mesh = readRawVertices(source, 4998);
+      deformVertices(made.state.grid, made.state.meshCentre, mesh.vertices);
+      expected.push_back(rawTrianglesText(mesh.vertices));
     }
     args.push_back(name);
   }
@@ -251,6 +251,39 @@ TEST(ApplyProgram, ShardsTogetherWriteExactlyTheFilesOfOneRun) {
   EXPECT_EQ(shardIndices(10, 3, 4), (std::vector<std::size_t>{2, 6}));
 }
 
+TEST(ApplyProgram, OnATerminalTheProgressLineCountsTheFilesDone) {
+  const ScratchFolder folder;
+  std::mt19937 random(17);
+  folder.write("a.raw", randomRawMesh(random, 5, 0.0F));
+  folder.write("b.raw", randomRawMesh(random, 5, 0.0F));
+  makeLattice("a.raw");
+  std::filesystem::create_directories(folder.path() / "out");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(applyMain({"lat.ffdl", "a.raw", "b.raw", "--out", "out"}, out, err, true), 0);
+  EXPECT_EQ(err.str(), "\rffd-apply: 1 of 2 files\rffd-apply: 2 of 2 files\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(ApplyProgram, DeformationBeyondTheFloatRangeFailsTheFileAndWritesNothing) {
+  const ScratchFolder folder;
+  std::mt19937 random(18);
+  folder.write("a.raw", randomRawMesh(random, 5, 0.0F));
+  // Every node near the float's largest and the centre at its negative: each
+  // blended point minus the centre is beyond the range.
+  LatticeRecord lattice;
+  lattice.centre = {-3.0e38F, 0.0F, 0.0F};
+  lattice.gridScale = {1.0F, 1.0F, 1.0F};
+  lattice.boxScale = {2.0F, 2.0F, 2.0F};
+  for (Point3& p : lattice.nodes) p = {3.0e38F, 0.0F, 0.0F};
+  folder.write("far.ffdl", latticeFileText(lattice));
+  std::filesystem::create_directories(folder.path() / "out");
+  const ApplyRun run = runApply({"far.ffdl", "a.raw", "--out", "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ffd-apply: a.raw: Overflow\n");
+  EXPECT_FALSE(folder.exists("out/a.raw"));
+}
+
 TEST(ApplyProgram, InputsAreNeverOverwrittenAndTwoInputsOfOneNameFailTheSecond) {
   const ScratchFolder folder;
   std::mt19937 random(15);
@@ -311,7 +344,10 @@ TEST(ApplyProgram, WrongCommandLinesEndWithStatusTwoAndTheUsage) {
   folder.write("bad.ffdl", "FFD lattice 1\r\n");
   const ApplyRun bad = runApply({"bad.ffdl", "a.raw", "--out", "."});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "ffd-apply: bad.ffdl: bad.ffdl is not a lattice file: no frame line\n");
+  EXPECT_EQ(bad.err, "ffd-apply: bad.ffdl: not a lattice file: no frame line\n");
+  const ApplyRun missing = runApply({"missing.ffdl", "a.raw", "--out", "."});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ffd-apply: missing.ffdl: File not found\n");
 }
 
 }  // namespace

@@ -91,13 +91,13 @@ TEST(DeepZoomTest, HugeCoordinatesDrawInEveryGridStyleAndZoom) {
   Session session(script);
   EXPECT_TRUE(session.inputEnded);
   expectInvariants(session);
-  EXPECT_EQ(session.state.triangleCount, 2);
+  EXPECT_EQ(drawnTriangleCount(session.state.mesh), 2);
   const auto zoomedIn = [](float limit) { return static_cast<float>(limit / 1e30); };
   EXPECT_EQ(session.state.views[0].Hmax, zoomedIn(zoomedIn(3.4e38F)));
   // The translation and the scaling would overflow: refused, and said so.
   EXPECT_EQ(session.text(28, 1, 9), "Overflow ");
-  EXPECT_EQ(session.state.mesh[1].x, 3.4e38F);
-  EXPECT_EQ(session.state.mesh[2].y, 3.4e38F);
+  EXPECT_EQ(session.state.mesh.geometry.positions[0].x, 3.4e38F);
+  EXPECT_EQ(session.state.mesh.geometry.positions[1].y, 3.4e38F);
 
   // Zoomed out to the float limit, the triangle across the whole range is on screen.
   const Session wide(load("huge.raw") + zoomOut("3.4e38"));

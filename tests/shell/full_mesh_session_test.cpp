@@ -1,14 +1,14 @@
-// Whole sessions on meshes beyond the array (a generated RAW file of 100 000
-// triangles): the proxy agreement (after object, node and patch edits and two
-// F, the saved file is what the one-vertex-at-a-time reference gives over
-// every vertex, and every proxy vertex is its full-mesh vertex bit for bit),
-// the load note and Info rows, failed loads and overflowing edits that change
-// nothing, a small load after a big one, the start file and dropped files.
+// Whole sessions on big meshes (a generated RAW file of 100 000 triangles,
+// kept with each distinct position once): after object, node and patch edits
+// and two F the corners and the saved file are what the one-vertex-at-a-time
+// reference gives over every corner of the file,
+// and the proxy names them; the load note and Info rows, failed loads and
+// overflowing edits that change nothing, a small load after a big one, the
+// start file and dropped files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "deform/control_grid.h"
@@ -17,11 +17,14 @@
 #include "meshio/model_import.h"
 #include "meshio/model_save.h"
 #include "meshio/raw_format.h"
+#include "reference/deformation_reference.h"
 #include "session_support.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "support/dropping_backend.h"
 #include "support/float_bits.h"
 #include "support/generated_mesh.h"
+#include "support/raw_text.h"
+#include "support/string_source.h"
 
 namespace {
 
@@ -44,30 +47,13 @@ RawVerticesRead readText(const std::string& text) {
   return readRawVertices(source, 1'000'000);
 }
 
-// Every proxy corner in the array is its full-mesh vertex, bit for bit.
+// The proxy is at most 1666 triangles whose corners name the mesh's vertices.
 void expectProxyAgrees(const ModellerState& state) {
-  const FullMeshState& held = state.fullMesh;
-  ASSERT_TRUE(held.inUse());
-  ASSERT_EQ(held.proxy.corners.size(), 3 * static_cast<std::size_t>(state.triangleCount));
-  for (std::size_t k = 0; k < held.proxy.corners.size(); ++k) {
-    ASSERT_TRUE(sameBits(state.mesh[k + 1], held.full.positions[held.proxy.corners[k]]))
-        << "proxy corner " << k;
-  }
-}
-
-// Runs `step` on the array form of the mesh code over all of `vertices`,
-// 4998 at a time; a last piece that is no whole number of triangles is padded
-// with zeros, which are not copied back.
-template <class Step>
-void overArrayChunks(std::vector<Point3>& vertices, Step step) {
-  auto mesh = std::make_unique<Mesh>();
-  for (std::size_t first = 0; first < vertices.size(); first += maxFileVertices) {
-    const std::size_t count =
-        std::min(vertices.size() - first, static_cast<std::size_t>(maxFileVertices));
-    mesh->fill(Point3{});
-    std::copy_n(vertices.begin() + static_cast<long>(first), count, mesh->begin() + 1);
-    step(*mesh, static_cast<std::int16_t>((count + 2) / 3));
-    std::copy_n(mesh->begin() + 1, count, vertices.begin() + static_cast<long>(first));
+  const MeshRecord& mesh = state.mesh;
+  ASSERT_FALSE(mesh.proxy.corners.empty());
+  ASSERT_EQ(mesh.proxy.corners.size(), 3 * static_cast<std::size_t>(drawnTriangleCount(mesh)));
+  for (std::size_t k = 0; k < mesh.proxy.corners.size(); ++k) {
+    ASSERT_LT(mesh.proxy.corners[k], mesh.geometry.positions.size()) << "proxy corner " << k;
   }
 }
 
@@ -77,15 +63,11 @@ void referenceObjectEdit(std::vector<Point3>& vertices, Point3 ObjectTransform::
   resetObjectTransform(record);
   Point3& target = record.*member;
   (axis == 'X' ? target.x : axis == 'Y' ? target.y : target.z) = amount;
-  overArrayChunks(vertices, [&](Mesh& mesh, std::int16_t triangles) {
-    applyObjectTransform(record, mesh, triangles);
-  });
+  applyObjectTransform(record, vertices);
 }
 
 void referenceDeformation(std::vector<Point3>& vertices, const ControlGrid& grid, Point3 centre) {
-  overArrayChunks(vertices, [&](Mesh& mesh, std::int16_t triangles) {
-    deformMeshStraightforward(grid, centre, mesh, triangles, [](std::int16_t) {});
-  });
+  deformVerticesStraightforward(grid, centre, vertices);
 }
 
 // Object, node and patch edits and two F after the load of `name`, then the
@@ -149,7 +131,10 @@ TEST(FullMeshSession, SavedMeshAndProxyAgreeWithTheReferenceAfterEditsAndTwoDefo
 
   EXPECT_EQ(state.meshCentre, read.centre);
   expectSameGrid(state.grid, grid);
-  EXPECT_TRUE(sameBits(state.fullMesh.full.positions, expected));
+  // The file's 300 000 corners are kept as the torus's 50 000 positions, each
+  // edited once; every corner ends with the bits the reference gives it.
+  EXPECT_EQ(state.mesh.geometry.positions.size(), 50'000U);
+  EXPECT_TRUE(sameBits(cornerSoup(state.mesh.geometry).positions, expected));
   EXPECT_TRUE(folder.read("out.raw") == rawTrianglesText(expected)) << "out.raw differs";
   expectProxyAgrees(state);
   // The deformation moved the mesh: the reference is no copy of the file.
@@ -175,7 +160,7 @@ TEST(FullMeshSession, ModelAgreesWithTheReferenceToo) {
 
   EXPECT_EQ(state.meshCentre, centre);
   expectSameGrid(state.grid, grid);
-  EXPECT_TRUE(sameBits(state.fullMesh.full.positions, expected));
+  EXPECT_TRUE(sameBits(state.mesh.geometry.positions, expected));
   std::vector<Point3> corners;
   for (std::uint32_t index : imported.mesh.triangles) corners.push_back(expected[index]);
   EXPECT_TRUE(folder.read("out.raw") == rawTrianglesText(corners)) << "out.raw differs";
@@ -187,11 +172,11 @@ TEST(FullMeshSession, LoadShowsTheProxyCountAndWhatIsShown) {
   folder.write("big.raw", bigRawText());
   const Session session(load("big.raw"));
   const ModellerState& state = session.state;
-  ASSERT_TRUE(state.fullMesh.inUse());
-  EXPECT_EQ(state.fullMesh.full.triangles.size(), 300'000U);
-  const int shown = state.triangleCount;
+  EXPECT_EQ(state.mesh.counting, MeshCounting::Once);
+  EXPECT_EQ(state.mesh.geometry.triangles.size(), 300'000U);
+  const int shown = drawnTriangleCount(state.mesh);
   EXPECT_GE(shown, 1000);
-  EXPECT_LE(shown, maxTriangles);
+  EXPECT_LE(shown, 1666);
   const std::string note = "Showing " + std::to_string(shown) + " of 100000 triangles";
   EXPECT_EQ(session.text(28, 1, static_cast<int>(note.size()) + 1), note + " ");
   const std::string info = "< " + std::to_string(shown) + " > poly's";
@@ -230,45 +215,45 @@ TEST(FullMeshSession, FailuresChangeNothing) {
     const std::string message = c.message;
     EXPECT_EQ(session.text(28, 1, static_cast<int>(message.size()) + 1), message + " ");
     EXPECT_EQ(state.meshFileName, "big.raw");
-    EXPECT_TRUE(sameBits(state.fullMesh.full.positions, kept.state.fullMesh.full.positions));
-    EXPECT_FALSE(sameBits(state.fullMesh.full.positions, readText(bigRawText()).vertices) &&
+    EXPECT_TRUE(sameBits(state.mesh.geometry.positions, kept.state.mesh.geometry.positions));
+    EXPECT_FALSE(sameBits(state.mesh.geometry.positions, readText(bigRawText()).vertices) &&
                  !c.keptKeys.empty())
         << "the kept edits were made";
-    EXPECT_EQ(state.fullMesh.proxy.corners, kept.state.fullMesh.proxy.corners);
+    EXPECT_EQ(state.mesh.proxy.corners, kept.state.mesh.proxy.corners);
     EXPECT_EQ(state.meshCentre, kept.state.meshCentre);
     expectProxyAgrees(state);
   }
 }
 
-// 5000 vertices: 1667 triangles, the last with a zero third corner as in the
-// array; the centre is that of the vertices in the file.
+// 5000 vertices: 1667 triangles, the last with a zero third corner as for a
+// small file; the centre is that of the vertices in the file.
 TEST(FullMeshSession, LastTriangleIsCompletedWithZeroCornersAsInTheArray) {
   ScratchFolder folder;
   std::string text;
   for (int k = 1; k <= 5000; ++k) text += std::to_string(k) + " 1 2\r\n";
   folder.write("odd.raw", text);
   const Session session("lodd.raw\rOTY\r1\r");
-  const FullMeshState& held = session.state.fullMesh;
-  ASSERT_TRUE(held.inUse());
-  ASSERT_EQ(held.full.positions.size(), 5001U);
-  EXPECT_EQ(held.full.positions[4999], (Point3{5000, 2, 2}));
-  EXPECT_EQ(held.full.positions[5000], (Point3{0, 1, 0}));  // the zero corner, moved by T
+  const MeshRecord& mesh = session.state.mesh;
+  EXPECT_EQ(mesh.counting, MeshCounting::Once);
+  ASSERT_EQ(mesh.geometry.positions.size(), 5001U);
+  EXPECT_EQ(mesh.geometry.positions[4999], (Point3{5000, 2, 2}));
+  EXPECT_EQ(mesh.geometry.positions[5000], (Point3{0, 1, 0}));  // the zero corner, moved by T
   EXPECT_EQ(session.state.meshCentre, (Point3{2500.5F, 1, 2}));
   expectProxyAgrees(session.state);
 }
 
-TEST(FullMeshSession, SmallLoadAfterABigOneUsesTheArrayAgain) {
+TEST(FullMeshSession, SmallLoadAfterABigOneCountsEachElementAgain) {
   ScratchFolder folder;
   folder.write("big.raw", bigRawText());
   folder.write("small.raw", "0 0 0 1 0 0 0 1 0\r\n");
   const Session session(load("big.raw") + load("small.raw") + save("out.raw"));
-  EXPECT_FALSE(session.state.fullMesh.inUse());
-  EXPECT_EQ(session.state.triangleCount, 1);
+  EXPECT_EQ(session.state.mesh.counting, MeshCounting::EachElement);
+  EXPECT_EQ(drawnTriangleCount(session.state.mesh), 1);
   EXPECT_EQ(session.state.meshCentre, (Point3{0.5F, 0.5F, 0.0F}));
   EXPECT_EQ(folder.read("out.raw"), " 0   0   0   1   0   0   0   1   0 \r\n");
 }
 
-// A save writes the full mesh, and its counter shows 3t - 2 of the last
+// A save writes the whole mesh, and its counter shows 3t - 2 of the last
 // triangle once, beyond 16 bits.
 TEST(FullMeshSession, SaveWritesTheFullMeshAndCountsOnce) {
   ScratchFolder folder;
@@ -281,6 +266,26 @@ TEST(FullMeshSession, SaveWritesTheFullMeshAndCountsOnce) {
   EXPECT_EQ(saveRawFile(state, screen), "");
   EXPECT_TRUE(folder.read("out.raw") == folder.read("big.raw")) << "out.raw differs";
   EXPECT_EQ(rowText(screen, 1, 1, 8), " 299998 ");
+}
+
+// A RAW file's mesh keeps each distinct position once, yet a save to a mesh
+// format writes the soup of the file, as when every corner was kept (the
+// normals are the triangles' own): the same bytes.
+TEST(FullMeshSession, ModelSaveOfABigRawFileIsTheSoupOfTheFile) {
+  if (!isModelFileName("out.glb")) GTEST_SKIP() << "built without the mesh formats";
+  ScratchFolder folder;
+  const std::string text = bigRawText();
+  folder.write("big.raw", text);
+  const Session session(load("big.raw") + save("out.glb"));
+  ASSERT_EQ(session.state.mesh.geometry.positions.size(), 50'000U);
+  FullMesh soup;
+  soup.positions = readText(text).vertices;
+  soup.triangles.resize(soup.positions.size());
+  for (std::size_t n = 0; n < soup.triangles.size(); ++n) {
+    soup.triangles[n] = static_cast<std::uint32_t>(n);
+  }
+  ASSERT_EQ(saveModel("soup.glb", soup, ModelScene{}), "");
+  EXPECT_TRUE(folder.read("out.glb") == folder.read("soup.glb")) << "out.glb differs";
 }
 
 struct DropRun {
@@ -304,7 +309,7 @@ TEST(FullMeshSession, StartFileAndDroppedFilesLoadLikeTheLoadPrompt) {
   {
     const DropRun run("", {}, "one.raw");
     EXPECT_EQ(run.state.meshFileName, "one.raw");
-    EXPECT_EQ(run.state.triangleCount, 1);
+    EXPECT_EQ(drawnTriangleCount(run.state.mesh), 1);
     EXPECT_EQ(run.screen.frame().pixels, typed.screen->frame().pixels);
     EXPECT_EQ(run.screen.textGrid(), typed.screen->textGrid());
   }
@@ -316,7 +321,7 @@ TEST(FullMeshSession, StartFileAndDroppedFilesLoadLikeTheLoadPrompt) {
     // The drop after key 3 comes while the load prompt waits.
     const DropRun run(view('I') + load("two.raw"), {{0, "one.raw"}, {3, "missing.raw"}});
     EXPECT_EQ(run.state.meshFileName, "two.raw");  // the drop during the prompt was not taken
-    EXPECT_EQ(run.state.triangleCount, 2);
+    EXPECT_EQ(drawnTriangleCount(run.state.mesh), 2);
     EXPECT_EQ(run.backend.dropsLeft(), 0U);
   }
   {

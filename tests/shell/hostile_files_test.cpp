@@ -22,7 +22,9 @@
 
 #include "meshio/raw_format.h"
 #include "session_support.h"
+#include "shell/mesh_record.h"
 #include "support/printed_value.h"
+#include "support/string_source.h"
 #include "support/unprivileged.h"
 
 namespace {
@@ -159,15 +161,15 @@ TEST(HostileFilesTest, EachGivesItsMessageAndTheProgramGoesOn) {
                 hostile.message + " ");
       // The mesh loaded before is kept whole.
       EXPECT_EQ(session.state.meshFileName, "good.raw");
-      EXPECT_EQ(session.state.triangleCount, 2);
-      EXPECT_EQ(session.state.mesh[1], (Point3{1, 2, 3}));
-      EXPECT_EQ(session.state.mesh[6], (Point3{0, 0, 1}));
+      EXPECT_EQ(drawnTriangleCount(session.state.mesh), 2);
+      EXPECT_EQ(session.state.mesh.geometry.positions[0], (Point3{1, 2, 3}));
+      EXPECT_EQ(session.state.mesh.geometry.positions[5], (Point3{0, 0, 1}));
       EXPECT_EQ(session.state.meshCentre, (Point3{3, 3, 3}));
     } else {
       EXPECT_EQ(session.text(28, 1, 30), std::string(30, ' '));
       EXPECT_EQ(session.state.meshFileName, hostile.name);
-      EXPECT_EQ(session.state.triangleCount, hostile.triangles);
-      EXPECT_EQ(session.state.mesh[1], hostile.first);
+      EXPECT_EQ(drawnTriangleCount(session.state.mesh), hostile.triangles);
+      EXPECT_EQ(session.state.mesh.geometry.positions[0], hostile.first);
     }
   }
 }
@@ -177,18 +179,19 @@ TEST(HostileFilesTest, BinaryGarbageLoadsAsTheReaderReadsIt) {
   const std::string bytes = garbage();
   folder.write("garbage.bin", bytes);
   StringSource source(bytes);
-  const auto expected = std::make_unique<RawMeshRead>(readRawMesh(source));
+  const RawVerticesRead expected = readRawVertices(source, maxMeshVertices);
 
   Session session(load("garbage.bin") + redraw());
   EXPECT_TRUE(session.inputEnded);
-  if (expected->failure == RawReadFailure::None) {
-    EXPECT_EQ(session.state.triangleCount, expected->triangleCount);
-    for (int k = 1; k <= 3 * expected->triangleCount; ++k) {
-      const Point3& v = session.state.mesh[static_cast<std::size_t>(k)];
+  if (expected.failure == RawReadFailure::None) {
+    EXPECT_EQ(static_cast<std::size_t>(drawnTriangleCount(session.state.mesh)),
+              expected.triangleCount);
+    EXPECT_TRUE(session.state.mesh.geometry.positions == expected.vertices);
+    for (const Point3& v : session.state.mesh.geometry.positions) {
       EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
     }
   } else {
-    EXPECT_EQ(session.state.triangleCount, 0);
+    EXPECT_EQ(drawnTriangleCount(session.state.mesh), 0);
     EXPECT_EQ(session.state.meshFileName, "-none-");
   }
 }
@@ -213,12 +216,12 @@ TEST(HostileFilesTest, FailedSavesKeepTheFileAndAGoodSaveLoadsBack) {
                  load("out.raw"));
   EXPECT_EQ(saving.text(28, 1, 30), std::string(30, ' '));
   EXPECT_EQ(saving.state.meshFileName, "out.raw");
-  EXPECT_EQ(saving.state.triangleCount, 2);
+  EXPECT_EQ(drawnTriangleCount(saving.state.mesh), 2);
   Session rotated(load("good.raw") + selectObject() + rotate('X', "30"));
   int rounded = 0;
-  for (int k = 1; k <= 6; ++k) {
-    const Point3& was = rotated.state.mesh[static_cast<std::size_t>(k)];
-    const Point3& is = saving.state.mesh[static_cast<std::size_t>(k)];
+  for (std::size_t k = 0; k < 6; ++k) {
+    const Point3& was = rotated.state.mesh.geometry.positions[k];
+    const Point3& is = saving.state.mesh.geometry.positions[k];
     EXPECT_EQ(is.x, printedValue(was.x)) << "vertex " << k;
     EXPECT_EQ(is.y, printedValue(was.y)) << "vertex " << k;
     EXPECT_EQ(is.z, printedValue(was.z)) << "vertex " << k;
@@ -242,7 +245,7 @@ TEST(HostileFilesTest, SaveThatRunsOutOfRoomKeepsTheOldFile) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
     Session session(load("largest.raw") + save("mesh.raw"));
     const bool good = session.text(28, 1, 10) == "Disk full " && session.inputEnded &&
-                      session.state.triangleCount == 1666 &&
+                      drawnTriangleCount(session.state.mesh) == 1666 &&
                       session.state.meshFileName == "mesh.raw";
     ::_exit(good ? 0 : 1);
   }
@@ -262,7 +265,7 @@ TEST(HostileFilesTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   EXPECT_TRUE(passesAsUnprivilegedUser([] {
     Session session(load("good.raw") + save("locked/mesh.raw"));
     return session.text(28, 1, 18) == "Permission denied " && session.inputEnded &&
-           session.state.triangleCount == 2;
+           drawnTriangleCount(session.state.mesh) == 2;
   }));
   EXPECT_EQ(folder.read("locked/mesh.raw"), "old mesh");
   ::chmod("locked", 0755);

@@ -14,6 +14,7 @@
 #include "meshio/raw_format.h"
 #include "session_support.h"
 #include "support/float_bits.h"
+#include "support/string_source.h"
 
 namespace {
 
@@ -61,11 +62,10 @@ TEST(LatticeSession, SavedLatticeLoadedOntoAnotherMeshDeformsItAsTheEditedGrid) 
 
   // The same deformation computed from the first session's grid and b.raw.
   StringSource source(meshB);
-  RawMeshRead b = readRawMesh(source);
+  RawVerticesRead b = readRawVertices(source, 4998);
   ASSERT_EQ(b.failure, RawReadFailure::None);
-  deformMesh(made.state.grid, made.state.meshCentre, b.vertices, b.triangleCount,
-             [](std::int16_t) {});
-  EXPECT_EQ(folder.read("b-bent.raw"), rawFileText(b.vertices, b.triangleCount));
+  deformVertices(made.state.grid, made.state.meshCentre, b.vertices);
+  EXPECT_EQ(folder.read("b-bent.raw"), rawTrianglesText(b.vertices));
   EXPECT_TRUE(sameGrid(used.state, made.state));
   EXPECT_EQ(used.state.meshFileName, "b-bent.raw");
 

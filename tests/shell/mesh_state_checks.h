@@ -5,13 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell/modeller_state.h"
 #include "support/point_checks.h"
+#include "support/raw_text.h"
+
+// Makes `corners` (three a triangle, world coordinates) the state's mesh as a
+// small RAW file gives it: a soup drawn whole, counted element by element.
+// Nothing else of the state changes.
+inline void setRawSoup(ModellerState& state, const std::vector<Point3>& corners) {
+  state.mesh.geometry = cornerSoup(corners);
+  state.mesh.scene = ModelScene{};
+  state.mesh.proxy.corners = state.mesh.geometry.triangles;
+  state.mesh.proxy.method = ProxyMethod::Whole;
+  state.mesh.counting = MeshCounting::EachElement;
+}
 
 // Mesh, triangle count, centre, file name and both grid scales.
 inline void expectSameMeshState(const ModellerState& actual, const ModellerState& expected) {
-  EXPECT_TRUE(actual.mesh == expected.mesh);
-  EXPECT_EQ(actual.triangleCount, expected.triangleCount);
+  EXPECT_EQ(actual.mesh.geometry.positions, expected.mesh.geometry.positions);
+  EXPECT_EQ(actual.mesh.geometry.triangles, expected.mesh.geometry.triangles);
+  EXPECT_EQ(actual.mesh.proxy.corners, expected.mesh.proxy.corners);
+  EXPECT_EQ(actual.mesh.counting, expected.mesh.counting);
   EXPECT_EQ(actual.meshCentre, expected.meshCentre);
   EXPECT_EQ(actual.meshFileName, expected.meshFileName);
   EXPECT_EQ(actual.grid.gridScale, expected.grid.gridScale);

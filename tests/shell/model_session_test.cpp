@@ -2,16 +2,22 @@
 // centre at the origin, its widest half-extent 1), is deformed, saved to a
 // mesh format and loads back; a model that fails (no triangles, an importer
 // that crashes) shows its message at row 28, changes nothing, and the session
-// goes on. Enter at the save prompt writes a loaded model in its own format,
-// or, for a format the save cannot write, refuses and writes nothing.
+// goes on; an import that takes long says so on row 28 while the window goes
+// on, and Esc or the close button gives it up. Enter at the save prompt writes
+// a loaded model in its own format, or, for a format the save cannot write,
+// refuses and writes nothing. A message longer than the prompt row is cut
+// inside the drawing area, so the next redraw leaves nothing of it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "mesh_state_checks.h"
+#include "meshio/text_file.h"
 #include "session_support.h"
+#include "shell/file_commands.h"
 #include "support/test_names.h"
 
 namespace {
@@ -48,11 +54,10 @@ TEST(ModelSession, ModelLoadsFittedDeformsSavesAndLoadsBack) {
   copyFixture(folder, "pyramid.stl");
   const Session loaded(load("pyramid.stl"));
   EXPECT_EQ(loaded.state.meshFileName, "pyramid.stl");
-  EXPECT_EQ(loaded.state.triangleCount, 6);
+  EXPECT_EQ(drawnTriangleCount(loaded.state.mesh), 6);
   EXPECT_EQ(loaded.state.meshCentre, (Point3{0.0F, 0.0F, 0.0F}));
   float widest = 0.0F;
-  for (int k = 1; k <= 18; ++k) {
-    const Point3& p = loaded.state.mesh[static_cast<std::size_t>(k)];
+  for (const Point3& p : loaded.state.mesh.geometry.positions) {
     widest = std::max({widest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   }
   EXPECT_EQ(widest, 1.0F);
@@ -60,7 +65,7 @@ TEST(ModelSession, ModelLoadsFittedDeformsSavesAndLoadsBack) {
   const Session edited(load("pyramid.stl") + selectNode(3, 3, 3) + translate('Y', "0.5") +
                        deform() + save("edited.glb") + load("edited.glb"));
   EXPECT_EQ(edited.state.meshFileName, "edited.glb");
-  EXPECT_EQ(edited.state.triangleCount, 6);
+  EXPECT_EQ(drawnTriangleCount(edited.state.mesh), 6);
   EXPECT_TRUE(folder.exists("edited.glb"));
   const Session again(load("edited.glb") + save("edited.raw"));
   EXPECT_TRUE(folder.exists("edited.raw"));
@@ -76,7 +81,7 @@ TEST(ModelSession, EnterAtTheSavePromptWritesTheLoadedModelInItsOwnFormat) {
   EXPECT_TRUE(folder.read("pyramid.dae").starts_with("<?xml"));  // COLLADA, not RAW text
   const Session again(load("pyramid.dae"));
   EXPECT_EQ(again.state.meshFileName, "pyramid.dae");
-  EXPECT_EQ(again.state.triangleCount, 6);
+  EXPECT_EQ(drawnTriangleCount(again.state.mesh), 6);
   EXPECT_EQ(folder.listing(), "pyramid.dae\npyramid.stl\n");
 }
 
@@ -138,9 +143,78 @@ TEST_P(ModelLoadFailure, ShowsItsMessageChangesNothingAndTheSessionGoesOn) {
   EXPECT_EQ(failed.text(28, 1, static_cast<int>(std::string(c.message).size())), c.message);
   const Session goesOn(load("one.raw") + load(c.file) + load("two.raw"));
   EXPECT_EQ(goesOn.state.meshFileName, "two.raw");
-  EXPECT_EQ(goesOn.state.triangleCount, 2);
+  EXPECT_EQ(drawnTriangleCount(goesOn.state.mesh), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelLoadFailure, testing::ValuesIn(failedLoads), LabelName());
+
+TEST(ModelSession, LongMessageStaysInsideTheDrawingAreaAndTheRedrawClearsIt) {
+  const ScratchFolder folder;
+  const std::string name = "points_and_lines_under_a_name_longer_than_the_prompt_row.obj";
+  std::filesystem::copy_file(fixtures + "/points_and_lines.obj", folder.path() / name);
+  // Given at the start (a typed name would echo past the message).
+  const Session failed("", name);
+  EXPECT_EQ(failed.text(28, 1, 61),
+            "No triangles in points_and_lines_under_a_name_longer_than_th ");
+  const Session redrawn(redraw(), name);
+  EXPECT_EQ(redrawn.text(28, 1, 61), std::string(61, ' '));
+  EXPECT_EQ(redrawn.text(28, 62), "< 0 > poly's       ");
+}
+
+}  // namespace
+
+// ---- While an import runs ----
+
+namespace {
+
+// An importer that hangs; the load after it shows whether the session goes on.
+struct HangingImport {
+  ScratchFolder folder;
+  ImporterProgram importer{FFD_IMPORT_STAND_IN};
+  HangingImport() {
+    folder.write("one.raw", "0 0 0 1 0 0 0 1 0\r\n");
+    folder.write("hang.obj", "v 0 0 0\n");
+  }
+};
+
+TEST(ModelSession, EscGivesTheImportUpAndChangesNothing) {
+  const HangingImport files;
+  const Session before(load("one.raw"));
+  const auto start = std::chrono::steady_clock::now();
+  const Session stopped(load("one.raw") + load("hang.obj"),
+                        [](MemoryBackend& backend) { backend.requestCancel(); });
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0);  // the importer's own bound is 30 s
+  expectSameMeshState(stopped.state, before.state);
+  EXPECT_EQ(stopped.text(28, 1, 24), "Stopped reading hang.obj");
+  EXPECT_FALSE(stopped.screen->programEnded());
+}
+
+TEST(ModelSession, CloseDuringAnImportGivesItUpAndAsksToQuit) {
+  const HangingImport files;
+  const Session before(load("one.raw"));
+  const Session closed(load("one.raw") + load("hang.obj") + "Y\n",
+                       [](MemoryBackend& backend) { backend.requestCloseDuringWork(); });
+  expectSameMeshState(closed.state, before.state);
+  EXPECT_TRUE(closed.screen->programEnded());
+}
+
+// Past a moment the prompt line says what is read, and the window is kept
+// up to date (the backend's progress) while the importer works.
+TEST(ModelSession, PromptLineSaysWhatIsReadWhileTheWindowGoesOn) {
+  const HangingImport files;
+  MemoryBackend backend({});
+  Screen screen(backend);
+  screen.setGraphicsMode();
+  ModellerState state = createModellerState();
+  ImportLimits limits = meshLoadLimits();
+  limits.timeLimit = std::chrono::milliseconds(800);
+  SystemFileCalls calls;
+  EXPECT_EQ(loadMeshFile(state, screen, "hang.obj", calls, limits).failure,
+            "gave up reading hang.obj after 0.8 s");
+  EXPECT_EQ(rowText(screen, 28, 1, 61), "Reading hang.obj ..." + std::string(41, ' '));
+  EXPECT_GE(backend.progressCount(), 5);  // some 15 waits of 50 ms after the first 250 ms
+}
 
 }  // namespace

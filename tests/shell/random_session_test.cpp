@@ -16,10 +16,11 @@
 
 #include "meshio/raw_format.h"
 #include "session_support.h"
-#include "shell/raw_commands.h"
+#include "shell/file_commands.h"
 #include "state_invariants.h"
 #include "support/generated_mesh.h"
 #include "support/printed_value.h"
+#include "support/raw_text.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::string randomScript(std::mt19937& random, int pieces) {
 }
 
 // Three mesh files: five triangles in the unit box, coordinates near the float
-// limit, and 1680 triangles (beyond the array: kept whole, drawn through a proxy).
+// limit, and 1680 triangles (more than the drawing shows: drawn through a proxy).
 std::vector<std::pair<std::string, std::string>> fixtureFiles() {
   return {{"b", rawTrianglesText(soupOf(generatedTorus(42, 20)).positions)},
           {"m",
@@ -168,35 +169,25 @@ TEST(RandomSessionTest, InvariantsHoldAfterEveryCommand) {
     roundTripScreen.setGraphicsMode();
     const ModellerState before = state;
     ASSERT_EQ(saveRawFile(state, roundTripScreen), "");
-    if (before.triangleCount == 0) {
+    const std::vector<Point3>& was = before.mesh.geometry.positions;
+    if (was.empty()) {
       // An empty file: nothing to read back, and the failed load changes nothing.
       EXPECT_EQ(folder.read("round-trip.raw"), "");
       EXPECT_EQ(loadRawFile(state, roundTripScreen), "Input past end of file");
-      EXPECT_EQ(state.triangleCount, 0);
+      EXPECT_EQ(drawnTriangleCount(state.mesh), 0);
       continue;
     }
-    state.triangleCount = 0;
     ASSERT_EQ(loadRawFile(state, roundTripScreen), "");
-    if (before.fullMesh.inUse()) {
-      ++fullMeshSessions;
-      // A full mesh (from the RAW soup "b") comes back whole, its proxy made afresh.
-      const std::vector<Point3>& was = before.fullMesh.full.positions;
-      const std::vector<Point3>& is = state.fullMesh.full.positions;
-      ASSERT_EQ(is.size(), was.size());
-      for (std::size_t n = 0; n < was.size(); ++n) {
-        ASSERT_EQ(is[n].x, printedValue(was[n].x)) << "full-mesh vertex " << n;
-        ASSERT_EQ(is[n].y, printedValue(was[n].y)) << "full-mesh vertex " << n;
-        ASSERT_EQ(is[n].z, printedValue(was[n].z)) << "full-mesh vertex " << n;
-      }
-      continue;
-    }
-    ASSERT_EQ(state.triangleCount, before.triangleCount);
-    for (int k = 1; k <= 3 * before.triangleCount; ++k) {
-      const Point3& was = before.mesh[static_cast<std::size_t>(k)];
-      const Point3& is = state.mesh[static_cast<std::size_t>(k)];
-      ASSERT_EQ(is.x, printedValue(was.x)) << "vertex " << k;
-      ASSERT_EQ(is.y, printedValue(was.y)) << "vertex " << k;
-      ASSERT_EQ(is.z, printedValue(was.z)) << "vertex " << k;
+    if (before.mesh.counting == MeshCounting::Once) ++fullMeshSessions;
+    // The mesh (a RAW soup) comes back whole, its proxy made afresh.
+    const std::vector<Point3>& is = state.mesh.geometry.positions;
+    EXPECT_EQ(state.mesh.counting, before.mesh.counting);
+    EXPECT_EQ(drawnTriangleCount(state.mesh), drawnTriangleCount(before.mesh));
+    ASSERT_EQ(is.size(), was.size());
+    for (std::size_t n = 0; n < was.size(); ++n) {
+      ASSERT_EQ(is[n].x, printedValue(was[n].x)) << "vertex " << n;
+      ASSERT_EQ(is[n].y, printedValue(was[n].y)) << "vertex " << n;
+      ASSERT_EQ(is[n].z, printedValue(was[n].z)) << "vertex " << n;
     }
   }
   EXPECT_GT(totalChecks, sessions * piecesPerSession);

@@ -39,13 +39,16 @@ TEST(SceneOfState, HighlightFollowsTheEditMode) {
 
 TEST(SceneOfState, RefersToTheStateRecords) {
   ModellerState state = createModellerState();
-  state.triangleCount = 7;
+  state.mesh.geometry.positions.assign(21, Point3{});
+  state.mesh.proxy.corners.assign(21, 0);
   ASSERT_EQ(setWorldLimits(state.views[0], -3.0F, -1.0F, -250.0F, 1.0F), 1.0F);
   const Scene scene = sceneOf(state);
   EXPECT_EQ(&scene.view, &state.views[0]);
-  EXPECT_EQ(&scene.mesh, &state.mesh);
+  EXPECT_EQ(scene.positions.data(), state.mesh.geometry.positions.data());
+  EXPECT_EQ(scene.positions.size(), 21U);
+  EXPECT_EQ(scene.corners.data(), state.mesh.proxy.corners.data());
+  EXPECT_EQ(scene.corners.size(), 21U);
   EXPECT_EQ(&scene.grid, &state.grid);
-  EXPECT_EQ(scene.triangleCount, 7);
   EXPECT_EQ(scene.markerRadius, 2.5F);  // |Hmax| / 100
 }
 

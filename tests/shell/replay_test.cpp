@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,9 +108,9 @@ TEST(ReplayTest, UsageErrorsExitWithStatus2AndRunNothing) {
 // file-size limit (ulimit -f) of `limitBytes`; returns its wait status.
 int replayProgramUnderFileSizeLimit(rlim_t limitBytes) {
   const char* folder = std::getenv("FFD_PROGRAM_FOLDER");
-  const std::string program = (folder != nullptr ? std::filesystem::path(folder)
-                                                 : std::filesystem::current_path()) /
-                              "ffd-replay";
+  const std::string program =
+      (folder != nullptr ? std::filesystem::path(folder) : std::filesystem::current_path()) /
+      "ffd-replay";
   const pid_t child = ::fork();
   if (child == 0) {
     const rlimit bound{limitBytes, limitBytes};

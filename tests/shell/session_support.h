@@ -32,12 +32,19 @@ struct Session {
   ModellerState state = createModellerState();
   bool inputEnded = false;
 
-  explicit Session(const std::string& script) {
+  explicit Session(const std::string& script) : Session(script, [](MemoryBackend&) {}) {}
+  // `startFile`: opened before the first key, as ffd-modeler opens the file it is given.
+  Session(const std::string& script, const std::string& startFile)
+      : Session(script, [](MemoryBackend&) {}, startFile) {}
+  // `before` readies the backend first (requestCancel, requestClose).
+  template <class Prepare>
+  Session(const std::string& script, Prepare before, const std::string& startFile = "") {
     KeyScript keys = parseKeyScript(script);
     EXPECT_EQ(keys.error, "") << "the session's key script";
     backend = std::make_unique<MemoryBackend>(std::move(keys.keys), &beeps);
+    before(*backend);
     screen = std::make_unique<Screen>(*backend);
-    inputEnded = runModeller(state, *screen) == RunEnd::InputEnded;
+    inputEnded = runModeller(state, *screen, startFile) == RunEnd::InputEnded;
   }
 
   int beepCount() const {

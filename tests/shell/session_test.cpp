@@ -202,7 +202,7 @@ TEST(FileCommandTest, LoadEditDeformSaveCycle) {
   // origin keeps only the float rounding of the nodes carrying the centre.
   Session session(load("tri.raw") + deform() + save("out.raw") + quit("y"));
   EXPECT_TRUE(session.screen->programEnded());
-  EXPECT_EQ(session.state.triangleCount, 2);
+  EXPECT_EQ(drawnTriangleCount(session.state.mesh), 2);
   EXPECT_EQ(session.state.meshFileName, "out.raw");
   EXPECT_EQ(session.state.selectedPatch, 3);
   EXPECT_EQ(folder.read("out.raw"),
@@ -225,7 +225,7 @@ TEST(FileCommandTest, LoadWritesInfoLinesAndFailuresKeepTheProgramRunning) {
   EXPECT_EQ(missing.text(28, 1, 15), "File not found ");
   EXPECT_EQ(missing.text(27, 62, 8), "<-none->");
   EXPECT_EQ(missing.state.meshFileName, "-none-");
-  EXPECT_EQ(missing.state.triangleCount, 0);
+  EXPECT_EQ(drawnTriangleCount(missing.state.mesh), 0);
   // The program goes on: the next key runs, and its redraw wipes the message.
   Session goesOn(load("missing.raw") + gridStyle());
   EXPECT_EQ(goesOn.state.gridStyle, 0);
@@ -243,9 +243,9 @@ TEST(EditingTest, ObjectRotationAndWholeGridScaling) {
   ScratchFolder folder;
   folder.write("tri.raw", triangleFile);
   Session session(load("tri.raw") + selectObject() + rotate('y', "90") + scaleGrid('a', "-2"));
-  EXPECT_FLOAT_EQ(session.state.mesh[1].x, -2.1855695e-08F);
-  EXPECT_EQ(session.state.mesh[1].y, 0.0F);
-  EXPECT_EQ(session.state.mesh[1].z, -0.5F);
+  EXPECT_FLOAT_EQ(session.state.mesh.geometry.positions[0].x, -2.1855695e-08F);
+  EXPECT_EQ(session.state.mesh.geometry.positions[0].y, 0.0F);
+  EXPECT_EQ(session.state.mesh.geometry.positions[0].z, -0.5F);
   EXPECT_EQ(session.state.objectTransform.rotation, (Point3{0, 90, 0}));
   EXPECT_EQ(session.state.grid.gridScale, (Point3{2, 2, 2}));
   EXPECT_EQ(session.state.grid.frozenGridScale, (Point3{1, 1, 1}));
@@ -266,7 +266,7 @@ TEST(EditingTest, NodeAndPatchEditsFollowTheirZeroRules) {
   // With no mode the prompts show and nothing changes.
   Session none(load("tri.raw") + rotate('X', "45"));
   EXPECT_EQ(none.state.grid.nodes, reference.state.grid.nodes);
-  EXPECT_EQ(none.state.mesh, reference.state.mesh);
+  EXPECT_EQ(none.state.mesh.geometry.positions, reference.state.mesh.geometry.positions);
 }
 
 // What an edit does to the model: refused with "Overflow" and nothing
@@ -291,11 +291,13 @@ TEST(EditingTest, EditsThatWouldOverflowChangeNothingAndSaySo) {
       {"the first object scaling by 1e30 fits; the second would give infinities",
        loaded + selectObject() + scale('X', "1e30"), scale('X', "1e30"), EditOutcome::Refused,
        [](const Session&, const Session& after) {
-         EXPECT_EQ(after.state.mesh[1].x, 0.5F * 1e30F);
+         EXPECT_EQ(after.state.mesh.geometry.positions[0].x, 0.5F * 1e30F);
        }},
       {"an amount beyond the float range is refused before anything moves", loaded + selectObject(),
        translate('Y', "1e39"), EditOutcome::Refused,
-       [](const Session&, const Session& after) { EXPECT_EQ(after.state.mesh[2].y, 0.25F); }},
+       [](const Session&, const Session& after) {
+         EXPECT_EQ(after.state.mesh.geometry.positions[1].y, 0.25F);
+       }},
       {"the node scaling multiplies by the 64-bit amount: a finite product is taken",
        loaded + selectNode(0, 0, 1), scale('X', "1e39"), EditOutcome::Applied,
        [](const Session& before, const Session& after) {

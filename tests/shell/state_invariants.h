@@ -1,9 +1,9 @@
 // What must hold of the modeller's state and screen at every moment the
 // program waits for a key, whatever was typed or loaded before: selections and
-// styles in range, a known edit mode, a live mesh inside the array with finite
-// coordinates, finite grid and window, and a screen inside its bounds; with a
-// full mesh in use, finite full-mesh vertices and a proxy in the array whose
-// every vertex is its full-mesh vertex bit for bit. Shared
+// styles in range, a known edit mode, a mesh whose triangles name its
+// vertices, finite coordinates, a proxy of at most 1666 triangles (the whole
+// mesh when it has no more), finite grid and window, and a screen inside its
+// bounds. Shared
 // by the random-session property test and the session fuzz target; no test
 // framework here, a broken invariant is returned as a sentence.
 #pragma once
@@ -22,7 +22,7 @@
 #include "shell/modeller_program.h"
 #include "shell/modeller_state.h"
 
-// The checks scan the whole frame at every key: in a fuzz build they are kept
+// The checks run at every key: in a fuzz build they are kept
 // out of the coverage that guides the fuzzer, which they would only slow.
 #if defined(__clang__)
 #define FFD_NOT_COVERED __attribute__((no_sanitize("coverage")))
@@ -43,7 +43,6 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
   if (!inSelectionRange(state.selectedCol)) return "selectedCol outside 0..3";
   if (!inSelectionRange(state.selectedRow)) return "selectedRow outside 0..3";
   if (!inSelectionRange(state.gridStyle)) return "gridStyle outside 0..3";
-  if (state.triangleCount < 0 || state.triangleCount > 1666) return "triangleCount outside 0..1666";
   switch (state.editMode) {
     case EditMode::None:
     case EditMode::Node:
@@ -55,33 +54,29 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
   }
   if (state.viewCount != 2 || state.currentView != 0) return "view records changed";
   if (state.meshFileName.empty()) return "meshFileName is empty";
-  for (int k = 1; k <= 3 * state.triangleCount; ++k) {
-    if (!isFinitePoint(state.mesh[static_cast<std::size_t>(k)])) {
-      return "live vertex " + std::to_string(k) + " is not finite";
+  if (!isFinitePoint(state.meshCentre)) return "meshCentre is not finite";
+  const MeshRecord& mesh = state.mesh;
+  const std::vector<Point3>& positions = mesh.geometry.positions;
+  if (mesh.geometry.triangles.size() % 3 != 0) return "the triangles are not index triples";
+  for (std::size_t n = 0; n < mesh.geometry.triangles.size(); ++n) {
+    if (mesh.geometry.triangles[n] >= positions.size()) return "a triangle names no vertex";
+  }
+  for (std::size_t n = 0; n < positions.size(); ++n) {
+    if (!isFinitePoint(positions[n])) return "vertex " + std::to_string(n) + " is not finite";
+  }
+  if (mesh.proxy.corners.size() % 3 != 0 || mesh.proxy.triangleCount() > 1666) {
+    return "the proxy is not at most 1666 triangles";
+  }
+  if (mesh.geometry.triangles.size() <= 3 * 1666 && mesh.proxy.corners != mesh.geometry.triangles) {
+    return "a mesh of at most 1666 triangles is not drawn whole";
+  }
+  for (std::size_t k = 0; k < mesh.proxy.corners.size(); ++k) {
+    if (mesh.proxy.corners[k] >= positions.size()) {
+      return "proxy corner " + std::to_string(k) + " names no vertex";
     }
   }
-  if (!isFinitePoint(state.meshCentre)) return "meshCentre is not finite";
-  if (const FullMeshState& held = state.fullMesh; held.inUse()) {
-    const std::vector<Point3>& positions = held.full.positions;
-    if (held.full.triangles.size() % 3 != 0) return "full-mesh triangles are not index triples";
-    for (std::size_t n = 0; n < held.full.triangles.size(); ++n) {
-      if (held.full.triangles[n] >= positions.size()) return "a full-mesh triangle names no vertex";
-    }
-    for (std::size_t n = 0; n < positions.size(); ++n) {
-      if (!isFinitePoint(positions[n]))
-        return "full-mesh vertex " + std::to_string(n) + " is not finite";
-    }
-    if (held.proxy.corners.size() != 3 * static_cast<std::size_t>(state.triangleCount)) {
-      return "the proxy's corners are not the live vertices";
-    }
-    for (std::size_t k = 0; k < held.proxy.corners.size(); ++k) {
-      const std::uint32_t corner = held.proxy.corners[k];
-      if (corner >= positions.size())
-        return "proxy corner " + std::to_string(k) + " names no vertex";
-      if (std::memcmp(&state.mesh[k + 1], &positions[corner], sizeof(Point3)) != 0) {
-        return "proxy vertex " + std::to_string(k) + " differs from its full-mesh vertex";
-      }
-    }
+  if (mesh.counting == MeshCounting::EachElement && positions.size() > 4998) {
+    return "a mesh of more than 4998 vertices counts element by element";
   }
   for (int patch = 0; patch <= 3; ++patch) {
     for (int row = 0; row <= 3; ++row) {
@@ -128,14 +123,20 @@ FFD_NOT_COVERED inline std::string screenInvariantFailure(const Screen& screen) 
   return "";
 }
 
-// A Backend around another one that checks the invariants of the state and
-// the screen each time the program asks for a key, that is after every
+// When the screen's invariants are checked: with the state's at every key, or
+// only at the end of the session (a scan of the whole frame at every key
+// would be most of a fuzz run's time; a fault in the frame stays there).
+enum class ScreenChecks { EveryKey, AtEnd };
+
+// A Backend around another one that checks the invariants of the state (and
+// of the screen) each time the program asks for a key, that is after every
 // command and at every prompt. The first fault is kept with the number of keys
 // taken before it; later keys are still passed on.
 class InvariantCheckingBackend final : public Backend {
  public:
-  InvariantCheckingBackend(Backend& inner, const ModellerState& state)
-      : inner_(inner), state_(state) {}
+  InvariantCheckingBackend(Backend& inner, const ModellerState& state,
+                           ScreenChecks screenChecks = ScreenChecks::EveryKey)
+      : inner_(inner), state_(state), screenChecks_(screenChecks) {}
 
   // The screen is made after the backend; it is checked once it is given.
   void watchScreen(const Screen& screen) { screen_ = &screen; }
@@ -143,7 +144,7 @@ class InvariantCheckingBackend final : public Backend {
   void present(const Frame& frame) override { inner_.present(frame); }
   void progress(FrameSource& frame) override { inner_.progress(frame); }
   std::string takeKey() override {
-    check();
+    check(screenChecks_ == ScreenChecks::EveryKey);
     std::string key = inner_.takeKey();
     if (!key.empty()) ++keysTaken_;
     return key;
@@ -152,12 +153,13 @@ class InvariantCheckingBackend final : public Backend {
   void bell() override { inner_.bell(); }
   bool takeCloseRequest() override { return inner_.takeCloseRequest(); }
 
-  // Checks now (also usable once the session has ended).
-  void check() {
+  // Checks now (also usable once the session has ended); the screen too
+  // when `withScreen`.
+  void check(bool withScreen = true) {
     ++checks_;
     if (!failure_.empty()) return;
     std::string fault = stateInvariantFailure(state_);
-    if (fault.empty() && screen_ != nullptr) fault = screenInvariantFailure(*screen_);
+    if (fault.empty() && withScreen && screen_ != nullptr) fault = screenInvariantFailure(*screen_);
     if (!fault.empty()) failure_ = "after key " + std::to_string(keysTaken_) + ": " + fault;
   }
   const std::string& failure() const { return failure_; }
@@ -167,13 +169,15 @@ class InvariantCheckingBackend final : public Backend {
  private:
   Backend& inner_;
   const ModellerState& state_;
+  ScreenChecks screenChecks_;
   const Screen* screen_ = nullptr;
   std::string failure_;
   long checks_ = 0;
   long keysTaken_ = 0;
 };
 
-// One whole session on `keys`, checked at every key and once more at its end.
+// One whole session on `keys`, checked at every key (the screen as
+// `screenChecks` says) and once more, screen and all, at its end.
 struct CheckedSession {
   std::string failure;  // the first broken invariant
   bool ended = false;   // the quit was confirmed
@@ -181,9 +185,10 @@ struct CheckedSession {
   long checks = 0;
 };
 
-inline CheckedSession runCheckedSession(ModellerState& state, std::vector<std::string> keys) {
+inline CheckedSession runCheckedSession(ModellerState& state, std::vector<std::string> keys,
+                                        ScreenChecks screenChecks = ScreenChecks::EveryKey) {
   MemoryBackend memory(std::move(keys));
-  InvariantCheckingBackend backend(memory, state);
+  InvariantCheckingBackend backend(memory, state, screenChecks);
   Screen screen(backend);
   backend.watchScreen(screen);
   CheckedSession session;

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "geometry/full_mesh.h"
+#include "geometry/position_join.h"
 
 // A torus in the +-1 box (world coordinates), `around` x `tube` quads, two
 // triangles each: 2 x around x tube triangles, around x tube vertices. The
@@ -40,14 +41,7 @@ inline FullMesh generatedTorus(std::uint32_t around, std::uint32_t tube) {
 }
 
 // The same triangles as a soup: corner n of the mesh is position n.
-inline FullMesh soupOf(const FullMesh& mesh) {
-  FullMesh soup;
-  soup.positions.reserve(mesh.triangles.size());
-  for (std::uint32_t index : mesh.triangles) soup.positions.push_back(mesh.positions[index]);
-  soup.triangles.resize(mesh.triangles.size());
-  for (std::uint32_t n = 0; n < soup.triangles.size(); ++n) soup.triangles[n] = n;
-  return soup;
-}
+inline FullMesh soupOf(const FullMesh& mesh) { return cornerSoup(mesh); }
 
 // Shapes that are legal but hard on a simplifier, as a RAW file or a model
 // holds them (world coordinates, within the +-1 box).

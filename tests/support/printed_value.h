@@ -2,7 +2,7 @@
 // print form (as a RAW file holds it) reads as.
 #pragma once
 
-#include "screen/number_text.h"
+#include "text/number_text.h"
 
 inline float printedValue(float value) {
   return toFloat(numberValue(formatFloat(value)).value).value;

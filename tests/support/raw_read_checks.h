@@ -1,23 +1,29 @@
 // Exact comparison of two RAW reads, for the checks that the fast item
-// reading gives what the straightforward one gives: the failure, and on
-// success the count, every element's bits, the box and the centre. No test
+// reading gives what the straightforward one gives and the reading in pieces
+// what the item-by-item one gives: the failure, whether the reading asked the
+// source past its end, and on success the counts, every element's bits, the
+// box and the centre. No test
 // framework here: the fuzz targets use it too.
 #pragma once
 
-#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "meshio/raw_format.h"
 #include "support/float_bits.h"
 
-// "" when the reads agree, else what differs first.
-inline std::string rawReadDifference(const RawMeshRead& a, const RawMeshRead& b) {
+// "" when the reads agree (the source's end included), else what differs first.
+inline std::string rawReadDifference(const RawVerticesRead& a, const RawVerticesRead& b) {
   if (a.failure != b.failure) return "the failure differs";
+  if (a.askedPastEnd != b.askedPastEnd) return "the look past the end differs";
   if (a.failure != RawReadFailure::None) return "";
   if (a.vertexCount != b.vertexCount) return "the vertex count differs";
   if (a.triangleCount != b.triangleCount) return "the triangle count differs";
-  for (std::size_t k = 0; k < a.vertices.size(); ++k) {
-    if (!sameBits(a.vertices[k], b.vertices[k])) return "element " + std::to_string(k) + " differs";
+  if (a.vertices.size() != b.vertices.size()) return "the vertex list's size differs";
+  // Point3 is three floats and no padding: equal bytes are equal bits.
+  static_assert(sizeof(Point3) == 3 * sizeof(float));
+  if (std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Point3)) != 0) {
+    return "an element differs";
   }
   if (!sameBits(a.smallest, b.smallest) || !sameBits(a.largest, b.largest)) {
     return "the box differs";

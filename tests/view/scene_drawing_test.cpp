@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
 #include "deform/control_grid.h"
-#include "geometry/mesh.h"
 #include "geometry/point_transforms.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
@@ -33,7 +33,7 @@ class DrawingTest : public testing::Test {
 
   // The records a redraw reads, as the fixture holds them.
   Scene scene() const {
-    return Scene{view, nodeMarkerRadius(view), mesh, triangleCount, grid, selection};
+    return Scene{view, nodeMarkerRadius(view), mesh, corners, grid, selection};
   }
 
   // The screen pixel of window point (h, v) of the view, for a viewport 0..479.
@@ -71,8 +71,8 @@ class DrawingTest : public testing::Test {
   MemoryBackend backend{{}};
   Screen screen{backend};
   View view{};
-  Mesh mesh{};
-  std::int16_t triangleCount = 0;
+  std::vector<Point3> mesh = std::vector<Point3>(10);  // positions, world coordinates
+  std::vector<std::uint32_t> corners;                  // the drawn triangles' corners
   ControlGrid grid{};
   GridSelection selection{};
 };
@@ -210,7 +210,7 @@ TEST_F(DrawingTest, RedrawClearsThenDrawsAxesMeshAndGridInOrder) {
   const Point3 q{-0.8F, 0.5F, 0.0F}, r{-0.4F, 0.5F, 0.0F};
   grid.nodes.fill(q);
   node(grid, 1, 0, 0) = r;
-  mesh[0] = Point3{0.9F, 0.9F, 0.0F};  // element 0 holds no vertex
+  mesh[0] = Point3{0.9F, 0.9F, 0.0F};  // a position no corner names
   // Triangle 1: one edge on the positive x axis; triangle 2: one edge on the grid line Q-R.
   mesh[1] = Point3{0.1F, 0.0F, 0.0F};
   mesh[2] = Point3{0.3F, 0.0F, 0.0F};
@@ -218,8 +218,8 @@ TEST_F(DrawingTest, RedrawClearsThenDrawsAxesMeshAndGridInOrder) {
   mesh[4] = q;
   mesh[5] = r;
   mesh[6] = Point3{-0.9F, -0.95F, 0.0F};
-  mesh[7] = Point3{-0.2F, 0.6F, 0.0F};  // triangle 3, beyond the count: never drawn
-  triangleCount = 2;
+  mesh[7] = Point3{-0.2F, 0.6F, 0.0F};  // named by no corner either: never drawn
+  corners = {1, 2, 3, 4, 5, 6};
   redrawScene(screen, scene(), 2);
 
   EXPECT_EQ(screen.pixel(550, 100), 4);
@@ -245,7 +245,7 @@ TEST_F(DrawingTest, NoTrianglesDrawNoMeshEdge) {
   mesh[1] = Point3{-0.5F, -0.5F, 0.0F};
   mesh[2] = Point3{0.5F, -0.5F, 0.0F};
   mesh[3] = Point3{0.0F, -0.8F, 0.0F};
-  triangleCount = 0;
+  corners.clear();
   redrawScene(screen, scene(), 0);
   EXPECT_EQ(countPixels(7), 0);
   EXPECT_EQ(coloursNear(0.4, 0.0), std::set<int>{15});  // the axes still

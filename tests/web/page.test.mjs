@@ -1,11 +1,14 @@
 // The web page in headless chromium: real key events typed into the page,
 // the canvas compared pixel for pixel, and the beeps counted, against
 // ffd-replay on the same keys and files; files added through the file input
-// and by drag and drop, saved files downloaded byte for byte; the end of the
-// program; the unsaved-work warning; and checks that a palette or key fault
-// is caught by the comparison.
+// and by drag and drop, saved files downloaded byte for byte; no file lost
+// (an upload never replaces a save not downloaded, no save lands outside the
+// working folder, files can be removed, every key typed is kept); the end of
+// the program; the unsaved-work warning; and checks that a palette or key
+// fault is caught by the comparison.
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -24,6 +27,7 @@ before(async () => {
 after(async () => {
   await closeAllPages();
   await chromium?.close();
+  for (const folder of uploadFolders) rmSync(folder, { recursive: true, force: true });
 });
 
 // The top of text row 27: the load prompt's question and its messages stand
@@ -326,6 +330,32 @@ describe('files', () => {
     await session.close();
   });
 
+  test('a lattice saved on the page downloads as natively, and an uploaded one deforms alike', async () => {
+    const bend = 'lball.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\nP1\nRY\n20\nsbend.ffdl\n\n';
+    const session = await Session.open([ballMesh, smallMesh]);
+    await session.type(bend);
+    await session.expectDownloadAsSaved('bend.ffdl', 1000);
+    await session.type(`l${basename(smallMesh)}\nlbend.ffdl\nFsfive-bent.raw\n`);
+    await session.check('the saved lattice loaded onto another mesh and applied');
+    await session.expectDownloadAsSaved('five-bent.raw', 100);
+    await session.close();
+
+    // A lattice made natively, uploaded through the file input.
+    const native = replay(bend, [ballMesh]);
+    const folder = mkdtempSync(join(tmpdir(), 'ffd-web-lattice-'));
+    const lattice = join(folder, 'bend.ffdl');
+    try {
+      copyFileSync(join(native.folder, 'bend.ffdl'), lattice);
+      const uploaded = await Session.open([smallMesh, lattice]);
+      await uploaded.type(`l${basename(smallMesh)}\nlbend.ffdl\nF`);
+      await uploaded.check('an uploaded lattice applied');
+      await uploaded.close();
+    } finally {
+      native.cleanUp();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
   test('a missing file gives the same message as natively', async () => {
     const session = await Session.open();
     await session.type('lnofile.raw\n');
@@ -334,6 +364,174 @@ describe('files', () => {
     native.cleanUp();
     const promptRow = native.text.split('\n')[27];
     assert.match(promptRow, /^File not found /, 'the message the page shows too');
+    await session.close();
+  });
+});
+
+// The names the file list shows, and its size column, by name.
+async function listedFiles(page) {
+  return page.$$eval('#files button[data-file]', (buttons) => Object.fromEntries(
+    buttons.map((button) => [button.dataset.file, button.querySelector('.size').textContent])));
+}
+
+// Uploads `source` under the name `name` through the file input (from a
+// folder of its own, which the browser reads after this returns).
+const uploadFolders = [];
+
+async function uploadAs(page, source, name) {
+  const folder = mkdtempSync(join(tmpdir(), 'ffd-web-upload-'));
+  uploadFolders.push(folder);
+  const file = join(folder, name);
+  copyFileSync(source, file);
+  const input = await page.$('#upload');
+  await input.uploadFile(file);
+}
+
+describe('no file is lost', () => {
+  test('an upload under the name of a save not downloaded yet keeps both', async () => {
+    const session = await Session.open([smallMesh]);
+    const page = session.page;
+    await session.type(`l${basename(smallMesh)}\nWA\n1.5\nsout.raw\n`);
+    await uploadAs(page, ballMesh, 'out.raw');
+    await page.waitForSelector('#files button[data-file="out (2).raw"]');
+    await waitIdle(page);
+    const note = await page.$eval('#note', (element) => element.textContent);
+    assert.match(note, /out \(2\)\.raw/, 'the page says where the upload went');
+    await session.expectDownloadAsSaved('out.raw', 100);
+    const uploaded = await download(chromium.browser, page, 'out (2).raw');
+    assert.ok(uploaded.equals(readFileSync(ballMesh)), 'the upload kept under the free name');
+    // Downloaded, the saved file is the user's: an upload of its name replaces it.
+    await uploadAs(page, ballMesh, 'out.raw');
+    const ballSize = `${readFileSync(ballMesh).length} B`;
+    await page.waitForFunction((size) => document.querySelector(
+      '#files button[data-file="out.raw"] .size')?.textContent === size, {}, ballSize);
+    assert.deepEqual(Object.keys(await listedFiles(page)),
+      [basename(smallMesh), 'out (2).raw', 'out.raw']);
+    await session.close();
+  });
+
+  test('a file dropped under the name of a save not downloaded is loaded under its free name', async () => {
+    const session = await Session.open([smallMesh]);
+    const page = session.page;
+    await session.type(`l${basename(smallMesh)}\nWA\n1.5\nsout.raw\n`);
+    const folder = mkdtempSync(join(tmpdir(), 'ffd-web-drop-'));
+    uploadFolders.push(folder);
+    const dropped = join(folder, 'out.raw');
+    copyFileSync(ballMesh, dropped);
+    await dropFiles(page, [dropped]);
+    await page.waitForSelector('#files button[data-file="out (2).raw"]');
+    await waitIdle(page);
+    // As ffd-replay loading the dropped file by its free name, above the prompt rows.
+    const renamed = join(folder, 'out (2).raw');
+    copyFileSync(ballMesh, renamed);
+    session.files = [smallMesh, renamed];
+    session.keys += 'lout (2).raw\n';
+    const { diff } = await session.compare(promptRowsTop);
+    assert.equal(diff.count, 0, `above the prompt rows: ${diff.first.join('; ')}`);
+    await session.expectDownloadAsSaved('out.raw', 100);
+    await session.close();
+  });
+
+  test('a save outside the working folder is refused with the path message', async () => {
+    const session = await Session.open([smallMesh]);
+    const page = session.page;
+    await session.type(`l${basename(smallMesh)}\nWA\n1.5\n`);
+    // Natively a save into a missing folder shows the same screen.
+    for (const [typed, missing] of [['../x.raw', 'no/such/x.raw'], ['/tmp/x.raw', '/no/such/x.raw']]) {
+      await typeKeys(page, `s${typed}\n`);
+      session.keys += `s${missing}\n`;
+      await session.check(`a save to ${typed}`);
+    }
+    const native = replay(session.keys, session.files);
+    native.cleanUp();
+    assert.match(native.text.split('\n')[27], /^Path not found /);
+    const landed = await page.evaluate(() => ['/x.raw', '/tmp/x.raw']
+      .filter((path) => window.ffdPage.fs.analyzePath(path).exists));
+    assert.deepEqual(landed, [], 'nothing written outside the working folder');
+    assert.deepEqual(Object.keys(await listedFiles(page)), [basename(smallMesh)]);
+    assert.equal(await page.evaluate(() => window.ffdPage.hasUnsavedWork()), true,
+      'the edits are still unsaved');
+    // The working folder is written as before.
+    await session.type('sin.raw\n');
+    assert.deepEqual(Object.keys(await listedFiles(page)), [basename(smallMesh), 'in.raw']);
+    await session.close();
+  });
+
+  test('the save\'s temporary file is never listed', async () => {
+    // 60000 triangles: the save takes long enough for frames while it writes.
+    const mesh = writeSphereMesh(200, 150);
+    try {
+      const session = await Session.open([mesh]);
+      const page = session.page;
+      await session.type('lsphere.raw\n');
+      await page.evaluate(() => {
+        window.listedNames = new Set();
+        new MutationObserver((records) => {
+          for (const record of records) {
+            for (const node of record.addedNodes) {
+              for (const button of node.querySelectorAll?.('button[data-file]') ?? []) {
+                window.listedNames.add(button.dataset.file);
+              }
+            }
+          }
+        }).observe(document.getElementById('files'), { childList: true, subtree: true });
+      });
+      const before = await page.evaluate(() => window.ffdPage.workFrameCount);
+      await session.type('sbig.raw\n');
+      const frames = await page.evaluate(() => window.ffdPage.workFrameCount) - before;
+      assert.ok(frames > 0, 'frames were shown during the save');
+      const listed = await page.evaluate(() => Array.from(window.listedNames).sort());
+      assert.deepEqual(listed, ['big.raw', 'sphere.raw']);
+      await session.close();
+    } finally {
+      rmSync(dirname(mesh), { recursive: true, force: true });
+    }
+  });
+
+  test('a file can be removed, a save not downloaded only when the user agrees', async () => {
+    const session = await Session.open([smallMesh, ballMesh]);
+    const page = session.page;
+    await page.click(`#files button[data-remove="${basename(ballMesh)}"]`);
+    await page.waitForFunction((name) => document.querySelector(
+      `#files button[data-file="${name}"]`) === null, {}, basename(ballMesh));
+    await waitIdle(page);
+    assert.equal(await page.evaluate((name) => window.ffdPage.fs.analyzePath(`/work/${name}`).exists,
+      basename(ballMesh)), false);
+    // The program finds it no more, as natively without it.
+    session.files = [smallMesh];
+    await session.type(`l${basename(ballMesh)}\n`);
+    await session.check('the removed file is not found');
+
+    await session.type(`l${basename(smallMesh)}\nsout.raw\n`);
+    const answers = [];
+    const answer = async (dialog) => {
+      answers.push(dialog.type());
+      if (answers.length === 1) await dialog.dismiss(); else await dialog.accept();
+    };
+    page.on('dialog', answer);
+    await page.click('#files button[data-remove="out.raw"]');
+    await waitIdle(page);
+    assert.ok('out.raw' in await listedFiles(page), 'kept when the user declines');
+    await page.click('#files button[data-remove="out.raw"]');
+    await page.waitForFunction(() => document.querySelector('#files button[data-file="out.raw"]') === null);
+    page.off('dialog', answer);
+    assert.deepEqual(answers, ['confirm', 'confirm']);
+    assert.deepEqual(Object.keys(await listedFiles(page)), [basename(smallMesh)]);
+    await session.close();
+  });
+
+  test('every key typed while the program works is kept', async () => {
+    const session = await Session.open();
+    // 1500 keys bound to nothing (each beeps) and a view, queued at once.
+    await session.page.evaluate(() => {
+      const press = (key, code) => window.dispatchEvent(
+        new KeyboardEvent('keydown', { key, code, cancelable: true }));
+      for (let i = 0; i < 1500; ++i) press('q', 'KeyQ');
+      press('X', 'KeyX');
+    });
+    session.keys += `${'q'.repeat(1500)}X`;
+    await waitIdle(session.page);
+    await session.check('1500 beeps and the view');
     await session.close();
   });
 });

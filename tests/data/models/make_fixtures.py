@@ -43,3 +43,36 @@ gltf = {
 with open("instanced.gltf", "w") as out:
     json.dump(gltf, out, indent=1)
     out.write("\n")
+
+# One triangle whose node, mesh, material and texture names hold line breaks,
+# OBJ statements and quotes, which a save must not let into the file's
+# structure.
+hostile = {
+    "asset": {"version": "2.0"},
+    "scene": 0,
+    "scenes": [{"nodes": [0]}],
+    "nodes": [{"mesh": 0, "name": "node 'n'\nmtllib /etc/passwd"}],
+    "meshes": [{"name": "mesh \"m\" 'm'\nf 1 2 3\r\nf 1 2 3",
+                "primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+    "materials": [{"name": "stone \"s\" 's'\nmtllib /etc/passwd\nnewmtl\tx\x7f",
+                   "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+    "textures": [{"source": 0}],
+    "images": [{"uri": "stone \"t\"\nmap_Kd /etc/passwd.png"}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "bufferViews": [{"buffer": 0, "byteLength": len(corners)}],
+    "buffers": [{"byteLength": len(corners),
+                 "uri": "data:application/octet-stream;base64," +
+                        base64.b64encode(corners).decode()}],
+}
+with open("hostile_names.gltf", "w") as out:
+    json.dump(hostile, out, indent=1)
+    out.write("\n")
+
+# One triangle with a material named in Latin-1, as older OBJ files name them
+# ("Terraind\xe6k" in Assimp's regr01.mtl): not UTF-8.
+with open("latin1_name.obj", "wb") as out:
+    out.write(b"mtllib latin1_name.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+              b"g Fl\xe6de\nusemtl Terraind\xe6k\nf 1 2 3\n")
+with open("latin1_name.mtl", "wb") as out:
+    out.write(b"newmtl Terraind\xe6k\nKd 0.5 0.5 0.5\nmap_Kd Terraind\xe6k.jpg\n")

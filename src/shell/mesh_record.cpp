@@ -1,0 +1,42 @@
+#include "shell/mesh_record.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "shell/modeller_state.h"
+
+Point3 boundingBoxCentre(std::span<const Point3> points) {
+  if (points.empty()) return {};
+  Point3 smallest = points.front();
+  Point3 largest = points.front();
+  for (const Point3& p : points) {
+    smallest = {std::min(smallest.x, p.x), std::min(smallest.y, p.y), std::min(smallest.z, p.z)};
+    largest = {std::max(largest.x, p.x), std::max(largest.y, p.y), std::max(largest.z, p.z)};
+  }
+  auto mid = [](float low, float high) {
+    return static_cast<float>((static_cast<double>(high) + static_cast<double>(low)) / 2.0);
+  };
+  return {mid(smallest.x, largest.x), mid(smallest.y, largest.y), mid(smallest.z, largest.z)};
+}
+
+std::string adoptMesh(ModellerState& state, FullMesh geometry, ModelScene scene, Point3 centre,
+                      MeshCounting counting) {
+  assert(!geometry.triangles.empty() && "a loaded mesh has at least one triangle");
+  MeshRecord& mesh = state.mesh;
+  mesh.proxy = buildMeshProxy(geometry, maxDrawnTriangles);
+  mesh.geometry = std::move(geometry);
+  mesh.scene = std::move(scene);
+  mesh.counting = counting;
+  state.meshCentre = centre;
+  state.grid.gridScale = {1.0F, 1.0F, 1.0F};
+  state.grid.frozenGridScale = {1.0F, 1.0F, 1.0F};
+  const std::size_t total = mesh.geometry.triangles.size() / 3;
+  if (mesh.proxy.triangleCount() == total) return "";
+  return "Showing " + std::to_string(mesh.proxy.triangleCount()) + " of " + std::to_string(total) +
+         " triangles";
+}
+
+std::int16_t drawnTriangleCount(const MeshRecord& mesh) {
+  assert(mesh.proxy.triangleCount() <= maxDrawnTriangles && "the proxy fits the drawing's bound");
+  return static_cast<std::int16_t>(mesh.proxy.triangleCount());
+}
