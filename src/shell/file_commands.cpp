@@ -45,7 +45,11 @@ ModelImport importWhileWaiting(Screen& screen, const std::string& name,
                                const ImportLimits& limits) {
   const auto shownAfter = std::chrono::steady_clock::now() + readingNoteDelay;
   bool shown = false;
-  return importModel(name, limits, [&] {
+  // The cursor goes back where it was: what follows does not depend on how
+  // long the import took (the redraw after it clears the prompt line).
+  const int row = screen.cursorRow();
+  const int column = screen.cursorColumn();
+  ModelImport imported = importModel(name, limits, [&] {
     if (!shown && std::chrono::steady_clock::now() >= shownAfter) {
       shown = true;
       std::string note = "Reading " + lastPathPart(name);
@@ -55,6 +59,8 @@ ModelImport importWhileWaiting(Screen& screen, const std::string& name,
     }
     return screen.workMayGoOn();
   });
+  if (shown && column <= Screen::columns) screen.moveCursor(row, column);
+  return imported;
 }
 
 MeshLoad loadModel(ModellerState& state, Screen& screen, const std::string& name,
