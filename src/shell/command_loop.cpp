@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "geometry/point_transforms.h"
+#include "screen/key_codes.h"
 #include "screen/screen.h"
 #include "shell/editing_commands.h"
 #include "shell/file_commands.h"
@@ -94,12 +95,12 @@ using Command = void (*)(ModellerState&, Screen&);
 
 // What the undo history keeps of a command.
 enum class Step {
-  None,       // views, selections, redraws, the save, undo and redo themselves
-  Lattice,    // may change the lattice and the selection: W, f, and the node
-              // and patch edits
-  Load,       // may replace the mesh, or move it with a lattice load
-  Vertices,   // moves the vertices in place: F
-  Edit,       // R, T, S: an object edit moves the vertices, any other the lattice
+  None,      // views, selections, redraws, the save, undo and redo themselves
+  Lattice,   // may change the lattice and the selection: W, f, and the node
+             // and patch edits
+  Load,      // may replace the mesh, or move it with a lattice load
+  Vertices,  // moves the vertices in place: F
+  Edit,      // R, T, S: an object edit moves the vertices, any other the lattice
 };
 
 struct KeyBinding {
@@ -141,18 +142,19 @@ constexpr std::array<KeyBinding, 23> keyTable = {{
     {"R",
      [](ModellerState& state, Screen& screen) { editSelection(state, screen, EditKind::Rotate); },
      Step::Edit},
-    {"T", [](ModellerState& state,
-             Screen& screen) { editSelection(state, screen, EditKind::Translate); },
+    {"T",
+     [](ModellerState& state, Screen& screen) {
+       editSelection(state, screen, EditKind::Translate);
+     },
      Step::Edit},
     {"S",
      [](ModellerState& state, Screen& screen) { editSelection(state, screen, EditKind::Scale); },
      Step::Edit},
     {"W", scaleWholeGridCommand, Step::Lattice, "W"},
-    {"f", [](ModellerState& state, Screen&) { freezeGridCommand(state); }, Step::Lattice,
-     "freeze"},
-    {"\x1a", undoCommand},
-    {"\x19", redoCommand},
-    {{"\0\x2c", 2}, redoCommand},
+    {"f", [](ModellerState& state, Screen&) { freezeGridCommand(state); }, Step::Lattice, "freeze"},
+    {undoKeys[0].code, undoCommand},  // Ctrl+Z
+    {undoKeys[1].code, redoCommand},  // Ctrl+Y
+    {undoKeys[2].code, redoCommand},  // Ctrl+Shift+Z
 }};
 
 std::string_view editStepName(EditMode mode) {
@@ -184,8 +186,7 @@ void runAsStep(ModellerState& state, Step step, std::string_view name, Run comma
 void runKey(ModellerState& state, Screen& screen) {
   for (const KeyBinding& binding : keyTable) {
     if (binding.key == state.lastKey) {
-      runAsStep(state, binding.step, binding.stepName,
-                [&] { binding.command(state, screen); });
+      runAsStep(state, binding.step, binding.stepName, [&] { binding.command(state, screen); });
       return;
     }
   }

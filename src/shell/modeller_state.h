@@ -1,6 +1,6 @@
 // ModellerState: the one record of all the modeller's state (views, mesh,
-// grid, mode, selection, file name, last key, undo history), created once at start-up and
-// passed explicitly to every command.
+// grid, mode, selection, file name, last key, undo history), created once at
+// start-up and passed explicitly to every command.
 #pragma once
 
 #include <array>

@@ -1,8 +1,12 @@
 #include "shell/undo_history.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <span>
 #include <utility>
 
+#include "geometry/vertex_pieces.h"
 #include "shell/modeller_state.h"
 
 namespace {
@@ -30,13 +34,39 @@ bool sameSelection(const SelectionSide& a, const SelectionSide& b) {
          a.selectedCol == b.selectedCol && a.selectedRow == b.selectedRow;
 }
 
-bool samePositions(const std::vector<Point3>& a, const std::vector<Point3>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Point3)) == 0);
+// The positions of a big mesh are copied, compared and swapped on all cores
+// (a fresh copy takes its page faults there too).
+BigArray<Point3> copied(std::span<const Point3> points) {
+  BigArray<Point3> copy;
+  copy.resize(points.size());
+  forEachVertexPiece(points.size(), [&](std::size_t first, std::size_t count) {
+    std::copy_n(points.data() + first, count, copy.data() + first);
+    return std::size_t{0};
+  });
+  return copy;
 }
 
-template <class T>
-std::size_t bytesOf(const std::vector<T>& v) {
+bool samePositions(std::span<const Point3> a, std::span<const Point3> b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t differing =
+      forEachVertexPiece(a.size(), [&](std::size_t first, std::size_t count) {
+        const bool same =
+            std::memcmp(a.data() + first, b.data() + first, count * sizeof(Point3)) == 0;
+        return same ? std::size_t{0} : std::size_t{1};
+      });
+  return differing == 0;
+}
+
+void swapPositions(std::span<Point3> a, std::span<Point3> b) {
+  assert(a.size() == b.size() && "a step that moves the vertices keeps as many as the mesh has");
+  forEachVertexPiece(a.size(), [&](std::size_t first, std::size_t count) {
+    std::swap_ranges(a.data() + first, a.data() + first + count, b.data() + first);
+    return std::size_t{0};
+  });
+}
+
+template <class T, class Allocator>
+std::size_t bytesOf(const std::vector<T, Allocator>& v) {
   return v.capacity() * sizeof(T);
 }
 
@@ -54,7 +84,8 @@ std::size_t bytesOf(const MeshRecord& mesh) {
 std::size_t bytesOf(const UndoStep& step) {
   std::size_t bytes = sizeof step + step.name.capacity() + bytesOf(step.positions);
   if (step.swapsMesh) bytes += bytesOf(step.mesh);
-  if (step.meshFileName) bytes += (*step.meshFileName)[0].capacity() + (*step.meshFileName)[1].capacity();
+  if (step.meshFileName)
+    bytes += (*step.meshFileName)[0].capacity() + (*step.meshFileName)[1].capacity();
   return bytes;
 }
 
@@ -82,7 +113,7 @@ void pushStep(UndoHistory& history, UndoStep step) {
 void applySide(ModellerState& state, UndoStep& step, std::size_t side) {
   if (step.swapsMesh) std::swap(state.mesh, step.mesh);
   if (step.swapsPositions) {
-    std::swap(state.mesh.geometry.positions, step.positions);
+    swapPositions(state.mesh.geometry.positions, step.positions);
     std::swap(state.mesh.scene.fit, step.fit);
   }
   if (step.lattice) {
@@ -90,11 +121,13 @@ void applySide(ModellerState& state, UndoStep& step, std::size_t side) {
     state.meshCentre = (*step.lattice)[side].meshCentre;
   }
   if (step.selection) {
-    const SelectionSide& s = (*step.selection)[side];
-    state.editMode = s.editMode;
-    state.selectedPatch = s.selectedPatch;
-    state.selectedCol = s.selectedCol;
-    state.selectedRow = s.selectedRow;
+    // Only what the command changed: a mode chosen since stays.
+    const SelectionSide& to = (*step.selection)[side];
+    const SelectionSide& from = (*step.selection)[1 - side];
+    if (to.editMode != from.editMode) state.editMode = to.editMode;
+    if (to.selectedPatch != from.selectedPatch) state.selectedPatch = to.selectedPatch;
+    if (to.selectedCol != from.selectedCol) state.selectedCol = to.selectedCol;
+    if (to.selectedRow != from.selectedRow) state.selectedRow = to.selectedRow;
   }
   if (step.meshFileName) state.meshFileName = (*step.meshFileName)[side];
 }
@@ -108,7 +141,7 @@ StepStart beginStep(ModellerState& state, bool mayMoveVertices) {
   history.replacedPositions.reset();
   history.stepName.clear();
   StepStart start{latticeOf(state), selectionOf(state), state.meshFileName, mayMoveVertices, {}};
-  if (mayMoveVertices) start.positions = state.mesh.geometry.positions;
+  if (mayMoveVertices) start.positions = copied(state.mesh.geometry.positions);
   return start;
 }
 
@@ -130,7 +163,7 @@ void endStep(ModellerState& state, StepStart start, std::string_view name) {
     step.meshFileName = {{std::move(start.meshFileName), state.meshFileName}};
   } else if (history.replacedPositions) {
     step.swapsPositions = true;
-    step.positions = std::move(history.replacedPositions->first);
+    step.positions = copied(history.replacedPositions->first);
     step.fit = history.replacedPositions->second;
   } else if (start.positionsKept &&
              !samePositions(start.positions, state.mesh.geometry.positions)) {
@@ -180,6 +213,4 @@ std::string redoStep(ModellerState& state) {
 
 void markSaved(UndoHistory& history) { history.savedVersion = history.version; }
 
-bool hasUnsavedEdits(const UndoHistory& history) {
-  return history.version != history.savedVersion;
-}
+bool hasUnsavedEdits(const UndoHistory& history) { return history.version != history.savedVersion; }

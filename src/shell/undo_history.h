@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "deform/control_grid.h"
+#include "geometry/big_array.h"
 #include "geometry/model_fit.h"
 #include "geometry/point3.h"
 #include "shell/edit_mode.h"
@@ -57,10 +58,10 @@ struct UndoStep {
   std::optional<std::array<LatticeSide, 2>> lattice;
   std::optional<std::array<SelectionSide, 2>> selection;
   std::optional<std::array<std::string, 2>> meshFileName;  // with a load
-  bool swapsPositions = false;    // F, an object edit, a lattice load into the model's frame
-  std::vector<Point3> positions;  // world coordinates of the other side
-  ModelFit fit;                   // the other side's fit of a model mesh
-  bool swapsMesh = false;         // a load: the other side's whole mesh record
+  bool swapsPositions = false;  // F, an object edit, a lattice load into the model's frame
+  BigArray<Point3> positions;   // world coordinates of the other side, as many as the mesh's
+  ModelFit fit;                 // the other side's fit of a model mesh
+  bool swapsMesh = false;       // a load: the other side's whole mesh record
   MeshRecord mesh;
   std::size_t bytes = 0;  // what the step holds
 };
@@ -92,7 +93,7 @@ struct StepStart {
   SelectionSide selection;
   std::string meshFileName;
   bool positionsKept = false;
-  std::vector<Point3> positions;  // a copy, when the command may move the vertices
+  BigArray<Point3> positions;  // a copy, when the command may move the vertices
 };
 
 // Before a command that may change the mesh or the lattice; `mayMoveVertices`
