@@ -9,7 +9,9 @@
 // short tone when an audio device opens, the window's close button as a
 // close request, Esc during an import as a request to give it up (the window
 // is redrawn and its events taken while the import runs), and files dropped
-// on the window as dropped files. Only this backend's source file sees SDL.
+// on the window as dropped files. The frame is drawn into the window's own
+// surface where the video driver has one (X11), through a renderer where it
+// has not (Wayland). Only this backend's source file sees SDL.
 #pragma once
 
 #include <memory>
@@ -25,6 +27,7 @@ struct SdlBackendResult {
 
 // Opens the window titled "VELM FFD Modeler", at twice the frame size when the
 // display has room, otherwise at the frame size. Fails when no display can be
-// reached or no window or renderer can be made; a missing audio device only
-// silences the bell.
+// reached or no window (or, without a window surface, no renderer) can be
+// made; a missing audio device only silences the bell (the device is opened
+// at the first bell).
 SdlBackendResult openSdlBackend();

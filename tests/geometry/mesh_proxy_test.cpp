@@ -31,27 +31,6 @@ void expectValidProxy(const MeshProxy& proxy, const FullMesh& mesh, std::size_t 
                           [&](std::uint32_t i) { return i < mesh.positions.size(); }));
 }
 
-// Books of `pages` triangles each: all pages of a book share its spine, the
-// edge from (x, 0, z) to (x, 0.2, z). No edge of a book can collapse, so
-// meshopt_simplify keeps every triangle. The books stand in rows of 40.
-FullMesh books(std::uint32_t count, std::uint32_t pages) {
-  FullMesh mesh;
-  for (std::uint32_t b = 0; b < count; ++b) {
-    const float x = -1.0F + 0.05F * static_cast<float>(b % 40);
-    const float z = -1.0F + 0.05F * static_cast<float>(b / 40);
-    const auto spine = static_cast<std::uint32_t>(mesh.positions.size());
-    mesh.positions.push_back({x, 0.0F, z});
-    mesh.positions.push_back({x, 0.2F, z});
-    for (std::uint32_t p = 0; p < pages; ++p) {
-      const double angle = 6.0 * p / pages;
-      mesh.positions.push_back({x + static_cast<float>(0.02 * std::cos(angle)), 0.1F,
-                                z + static_cast<float>(0.02 * std::sin(angle))});
-      for (std::uint32_t k : {spine, spine + 1, spine + 2 + p}) mesh.triangles.push_back(k);
-    }
-  }
-  return mesh;
-}
-
 TEST(MeshProxy, SmallMeshIsWholeInOrder) {
   const FullMesh torus = generatedTorus(20, 10);  // 400 triangles
   for (std::size_t limit : {std::size_t{400}, proxyLimit}) {
@@ -141,12 +120,12 @@ TEST(MeshProxy, HardShapesTakeTheLinearWays) {
       {"one triangle repeated", repeatedTriangle(20000), ProxyMethod::Distinct},
       // No triangle that is not degenerate: a sample, as before.
       {"all corners at one point", pointTriangles(20000), ProxyMethod::Sampled},
-      // 20 000 triangles share vertex 0: meshopt_simplify is passed over.
+      // 20 000 triangles share vertex 0: straight to the sloppy simplifier.
       {"fan", fan(20000), ProxyMethod::Sloppy},
       {"spine of 20 000 pages", books(1, 20000), ProxyMethod::Sampled},
       // The sloppy pass to 50 000 leaves fewer than 1666 triangles.
       {"flat triangles", flatTriangles(150000), ProxyMethod::Sloppy},
-      // The sloppy pass finds nothing: most triangles span the mesh.
+      // Most triangles span the mesh: the sloppy pass would find nothing.
       {"random soup", randomSoup(200000), ProxyMethod::Sampled},
       {"long slivers", slivers(20000), ProxyMethod::Simplified},
   };

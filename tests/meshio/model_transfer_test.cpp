@@ -92,6 +92,24 @@ TEST(ModelTransfer, ModelDecodesToWhatWasEncoded) {
   EXPECT_EQ(decoded->scene.fit.scale, 1.0);
 }
 
+// The note of a model (a file it names that was not read) comes along, cut
+// to the longest text; a model without one has an empty note.
+TEST(ModelTransfer, ModelNoteDecodesCut) {
+  const SmallModel model = smallModel();
+  const auto plain = decodeModelTransfer(encodeModelTransfer(model.mesh, model.scene), roomy);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->reason, "");
+  const auto noted = decodeModelTransfer(
+      encodeModelTransfer(model.mesh, model.scene, "/etc/hostname is an absolute path"), roomy);
+  ASSERT_TRUE(noted.has_value());
+  EXPECT_EQ(noted->reason, "/etc/hostname is an absolute path");
+  EXPECT_EQ(noted->mesh.triangles, model.mesh.triangles);
+  const auto cut = decodeModelTransfer(
+      encodeModelTransfer(model.mesh, model.scene, std::string(5000, 'x')), roomy);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(cut->reason.size(), maxTransferText);
+}
+
 TEST(ModelTransfer, FailureAndSizeDecode) {
   const auto failure = decodeModelTransfer(encodeFailure("Unexpected end of file"), roomy);
   ASSERT_TRUE(failure.has_value());
