@@ -112,7 +112,9 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
     std::iota(mesh.triangles.begin(), mesh.triangles.end(), 0U);
   }
   state.meshFileName = name;
-  std::string note = adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting);
+  std::string note =
+      adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting,
+                counting == MeshCounting::Once ? ProxyPositions::Joined : ProxyPositions::Unknown);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
   return {"", std::move(note)};
 }
