@@ -17,6 +17,7 @@
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
+#include "shell/undo_history.h"
 
 namespace {
 
@@ -45,7 +46,11 @@ ModelImport importWhileWaiting(Screen& screen, const std::string& name,
                                const ImportLimits& limits) {
   const auto shownAfter = std::chrono::steady_clock::now() + readingNoteDelay;
   bool shown = false;
-  return importModel(name, limits, [&] {
+  // The cursor goes back where it was: what follows does not depend on how
+  // long the import took (the redraw after it clears the prompt line).
+  const int row = screen.cursorRow();
+  const int column = screen.cursorColumn();
+  ModelImport imported = importModel(name, limits, [&] {
     if (!shown && std::chrono::steady_clock::now() >= shownAfter) {
       shown = true;
       std::string note = "Reading " + lastPathPart(name);
@@ -55,6 +60,8 @@ ModelImport importWhileWaiting(Screen& screen, const std::string& name,
     }
     return screen.workMayGoOn();
   });
+  if (shown && column <= Screen::columns) screen.moveCursor(row, column);
+  return imported;
 }
 
 MeshLoad loadModel(ModellerState& state, Screen& screen, const std::string& name,
@@ -105,7 +112,9 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
     std::iota(mesh.triangles.begin(), mesh.triangles.end(), 0U);
   }
   state.meshFileName = name;
-  std::string note = adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting);
+  std::string note =
+      adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting,
+                counting == MeshCounting::Once ? ProxyPositions::Joined : ProxyPositions::Unknown);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
   return {"", std::move(note)};
 }
@@ -129,6 +138,7 @@ void openMeshFile(ModellerState& state, Screen& screen, const std::string& name)
 
 void saveCommand(ModellerState& state, Screen& screen) {
   const std::string failure = saveRawFile(state, screen);
+  if (failure.empty()) markSaved(state.undo);
   redraw(state, screen);
   showMessage(screen, failure);
 }

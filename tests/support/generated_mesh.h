@@ -153,3 +153,25 @@ inline FullMesh slivers(std::uint32_t count) {
   }
   return mesh;
 }
+
+// `count` books of `pages` triangles each: all pages of a book share its
+// spine, the edge from (x, 0, z) to (x, 0.2, z). No edge of a book can
+// collapse, so meshopt_simplify keeps every triangle. The books stand in rows
+// of 40.
+inline FullMesh books(std::uint32_t count, std::uint32_t pages) {
+  FullMesh mesh;
+  for (std::uint32_t b = 0; b < count; ++b) {
+    const float x = -1.0F + 0.05F * static_cast<float>(b % 40);
+    const float z = -1.0F + 0.05F * static_cast<float>(b / 40);
+    const auto spine = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.push_back({x, 0.0F, z});
+    mesh.positions.push_back({x, 0.2F, z});
+    for (std::uint32_t p = 0; p < pages; ++p) {
+      const double angle = 6.0 * p / pages;
+      mesh.positions.push_back({x + static_cast<float>(0.02 * std::cos(angle)), 0.1F,
+                                z + static_cast<float>(0.02 * std::sin(angle))});
+      for (std::uint32_t k : {spine, spine + 1, spine + 2 + p}) mesh.triangles.push_back(k);
+    }
+  }
+  return mesh;
+}
