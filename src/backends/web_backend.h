@@ -1,9 +1,10 @@
 // Supports: dropped files (onto the page), the bell (the page's tone and
 // beep counter), Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (undo and redo), the page's
-// unsaved-work warning following the program's saves and undos, an in-memory working folder the page fills and downloads
-// from, and nothing created outside it. Does not support: a close button (a
-// tab closes without asking the program), full screen (the page's own
-// layout), the machine's file system.
+// unsaved-work warning following the program's saves and undos, an in-memory
+// working folder the page fills and downloads from, and nothing created
+// outside it, model imports and exports in Web Workers and giving an import
+// up with Esc. Does not support: a close button (a tab closes without asking
+// the program), full screen (the page's own layout), the machine's file system.
 // The web page backend: the 640 x 480 frame drawn on the page's canvas, keys
 // queued by the page, a wait for a key that suspends the program (Asyncify)
 // and returns to the browser until the page has a key, the bell as the page's

@@ -84,10 +84,9 @@ void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoo
   std::vector<CornerKey> keys(count);
   for (std::size_t v = 0; v < count; ++v) {
     const TexCoord2 uv = texCoords.empty() ? TexCoord2{} : texCoords[v];
-    keys[v] = {
-        {floatBits(positions[v].x), floatBits(positions[v].y), floatBits(positions[v].z),
-         floatBits(uv.u), floatBits(uv.v)},
-        static_cast<std::uint32_t>(v)};
+    keys[v] = {{floatBits(positions[v].x), floatBits(positions[v].y), floatBits(positions[v].z),
+                floatBits(uv.u), floatBits(uv.v)},
+               static_cast<std::uint32_t>(v)};
   }
   std::sort(keys.begin(), keys.end(), [](const CornerKey& a, const CornerKey& b) {
     return a.bits != b.bits ? a.bits < b.bits : a.index < b.index;
