@@ -585,13 +585,23 @@ function fitCanvas(canvas) {
   return scale;
 }
 
-// Calls `changed` whenever the device pixel ratio changes (zoom, another screen).
+// Calls `changed` whenever the device pixel ratio changes (zoom, another
+// screen): the browser says so through a resolution query; where it does not
+// (some emulations) a look twice a second finds it.
 function watchPixelRatio(changed) {
-  const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
-  query.addEventListener('change', () => {
+  let ratio = window.devicePixelRatio || 1;
+  const check = () => {
+    const now = window.devicePixelRatio || 1;
+    if (now === ratio) return;
+    ratio = now;
     changed();
-    watchPixelRatio(changed);
-  }, { once: true });
+    listen();
+  };
+  const listen = () => {
+    window.matchMedia(`(resolution: ${ratio}dppx)`).addEventListener('change', check, { once: true });
+  };
+  listen();
+  setInterval(check, 500);
 }
 
 // Why the program did not start, in words a user can act on.
