@@ -1,5 +1,5 @@
 // Supports: close button (a close request), dropped files, full screen
-// (Alt+Enter), the bell (a short tone, silent without an audio device), Esc
+// (Alt+Enter), Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (undo and redo), the bell (a short tone, silent without an audio device), Esc
 // giving up an import (and the window redrawn and answering while it runs),
 // and the process's own working folder for files. Does not support: a file
 // dialog, or any frame size but 640 x 480 scaled by whole factors.

@@ -17,6 +17,7 @@
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
+#include "shell/undo_history.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void openMeshFile(ModellerState& state, Screen& screen, const std::string& name)
 
 void saveCommand(ModellerState& state, Screen& screen) {
   const std::string failure = saveRawFile(state, screen);
+  if (failure.empty()) markSaved(state.undo);
   redraw(state, screen);
   showMessage(screen, failure);
 }

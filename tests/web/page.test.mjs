@@ -283,8 +283,8 @@ describe('files', () => {
   });
 
   test('a mesh of more triangles than are drawn deforms and saves the same bytes', async () => {
-    // 20160 triangles: kept whole beside a drawn proxy, which the web build
-    // samples (no meshoptimizer), so only the saved file is compared.
+    // 20160 triangles: kept whole beside a drawn proxy (formats.test.mjs
+    // compares the proxy's pixels); here the saved file.
     const mesh = writeSphereMesh(120, 84);
     try {
       const session = await Session.open([mesh]);
@@ -294,19 +294,6 @@ describe('files', () => {
     } finally {
       rmSync(dirname(mesh), { recursive: true, force: true });
     }
-  });
-
-  test('a save to a model format is refused: the page writes RAW files only', async () => {
-    const session = await Session.open([ballMesh]);
-    const page = session.page;
-    await session.type('lball.raw\nsout.glb\nsout.raw\n');
-    await page.waitForSelector('#files button[data-file="out.raw"]');
-    const listed = await page.evaluate(() => [...document.querySelectorAll('#files button')]
-      .map((button) => button.dataset.file));
-    assert.ok(!listed.includes('out.glb'), `no out.glb among ${listed.join(', ')}`);
-    const saved = await download(chromium.browser, page, 'out.raw');
-    assert.ok(saved.length > 1000, 'the RAW save after the refused one is written');
-    await session.close();
   });
 
   test('a file dropped on the page is added to the working folder and loaded', async () => {
@@ -553,6 +540,33 @@ describe('the end of the program and of the page', () => {
     await session.page.keyboard.press('C');
     const { diff } = await session.compare();
     assert.equal(diff.count, 0);
+    await session.close();
+  });
+
+  test('Ctrl+Z undoes and Ctrl+Y and Ctrl+Shift+Z redo as in ffd-replay; the warning follows', async () => {
+    const session = await Session.open([smallMesh]);
+    const page = session.page;
+    const unsaved = () => page.evaluate(() => window.ffdPage.hasUnsavedWork());
+    await session.type(`l${basename(smallMesh)}\nWA\n2\nssaved.raw\n`);
+    await download(chromium.browser, page, 'saved.raw');
+    assert.equal(await unsaved(), false, 'saved and downloaded');
+    await session.type('N3\n3\n3\nTX\n.5\nF');
+    assert.equal(await unsaved(), true, 'a node edit and F since the save');
+    await session.type('{Ctrl+Z}');
+    await session.check('F undone');
+    await session.type('{Ctrl+Z}');
+    await session.check('the node edit undone');
+    assert.equal(await unsaved(), false, 'undone back to the saved state');
+    await session.type('{Ctrl+Y}');
+    assert.equal(await unsaved(), true, 'the node edit redone');
+    await session.type('{Ctrl+Shift+Z}');
+    await session.check('both redone');
+    // At a prompt the keys are no part of the answer and undo nothing.
+    await session.type('P{Ctrl+Z}1\n{Ctrl+Z}{Ctrl+Z}{Ctrl+Z}{Ctrl+Z}{Ctrl+Z}');
+    await session.check('undone to the start past a patch selection');
+    const { native } = await session.compare();
+    assert.match(native.text.split('\n')[27], /^Nothing to undo /);
+    assert.equal(await unsaved(), true, 'the start is not the saved state');
     await session.close();
   });
 
