@@ -481,6 +481,8 @@ std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }
 
 void Screen::beep() { backend_.bell(); }
 
+void Screen::logMessage(std::string_view message) { backend_.logMessage(message); }
+
 void Screen::endProgram() { ended_ = true; }
 
 bool Screen::programEnded() const { return ended_; }

@@ -120,7 +120,8 @@ struct FailedLoad {
 };
 
 const FailedLoad failedLoads[] = {
-    {"no triangles", "points_and_lines.obj", false, "No triangles in points_and_lines.obj"},
+    {"only lines or points", "points_and_lines.obj", false,
+     "Only lines or points in points_and_lines.obj"},
     {"importer crashes", "crash.obj", true, "Cannot read crash.obj"},
 };
 
@@ -155,7 +156,7 @@ TEST(ModelSession, LongMessageStaysInsideTheDrawingAreaAndTheRedrawClearsIt) {
   // Given at the start (a typed name would echo past the message).
   const Session failed("", name);
   EXPECT_EQ(failed.text(28, 1, 61),
-            "No triangles in points_and_lines_under_a_name_longer_than_th ");
+            "Only lines or points in points_and_lines_under_a_name_longer ");
   const Session redrawn(redraw(), name);
   EXPECT_EQ(redrawn.text(28, 1, 61), std::string(61, ' '));
   EXPECT_EQ(redrawn.text(28, 62), "< 0 > poly's       ");
