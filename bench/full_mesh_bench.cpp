@@ -99,8 +99,9 @@ BENCHMARK(loadRawText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 
 // The stages of a load, each on its own (the proxy's are proxyOfModel and
 // proxyOfRawSoup in mesh_proxy_bench.cpp): the RAW file read into its
-// vertex list, in pieces on all cores and item by item on one, and the
-// model import (the child's Assimp reading and transfer, the check, the fit).
+// vertex list, in pieces on all cores and item by item on one, the join of
+// its equal positions, and the model import (the child's Assimp reading and
+// transfer, the check, the fit).
 void loadStageRawRead(benchmark::State& state, RawTextReading reading) {
   const std::string path = meshFile(state.range(0), ".raw");
   std::size_t vertices = 0;
@@ -128,6 +129,23 @@ BENCHMARK_CAPTURE(loadStageRawRead, itemByItem, RawTextReading::ItemByItem)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The join of the RAW soup's equal positions (as the load of a big RAW file
+// does): of the torus (each position six times) and of disconnected triangles
+// (nothing to join).
+void measureJoin(benchmark::State& state, const FullMesh& soup) {
+  for (auto _ : state) benchmark::DoNotOptimize(joinEqualPositions(soup.positions));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(soup.triangles.size() / 3));
+}
+void loadStageRawJoin(benchmark::State& state) {
+  measureJoin(state, soupOf(torusOfAbout(state.range(0))));
+}
+BENCHMARK(loadStageRawJoin)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void loadStageRawJoinDisconnected(benchmark::State& state) {
+  measureJoin(state, randomSoup(static_cast<std::uint32_t>(state.range(0))));
+}
+BENCHMARK(loadStageRawJoinDisconnected)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void loadStageModelImport(benchmark::State& state) {
   const std::string path = meshFile(state.range(0), ".glb");

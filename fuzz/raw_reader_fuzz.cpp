@@ -68,7 +68,7 @@ void checkGoodRead(const RawVerticesRead& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t pieceSize = data[0] == 0 ? 65536 : data[0];
+  const std::size_t pieceSize = data[0] == 0 || data[0] >= 128 ? 65536 : data[0];
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   // One comparison for both rules: a difference is the piece size's or the fast path's.

@@ -93,6 +93,12 @@ constexpr KeyByScancode keypadKeys[] = {
 // The code a key-down event delivers, or empty when the key is not delivered
 // (printable keys come from text input instead).
 std::string keyCode(const SDL_Keysym& key) {
+  // Undo and redo, by the key the layout puts the letter on.
+  const bool control = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
+  if (control && key.sym == SDLK_z) {
+    return namedKeyCode((key.mod & KMOD_SHIFT) != 0 ? "Ctrl+Shift+Z" : "Ctrl+Z");
+  }
+  if (control && key.sym == SDLK_y) return namedKeyCode("Ctrl+Y");
   if ((key.mod & KMOD_NUM) == 0) {
     for (const KeyByScancode& k : keypadKeys) {
       if (k.scancode == key.scancode) return namedKeyCode(k.name);

@@ -1,5 +1,5 @@
 // Supports: close button (a close request), dropped files, full screen
-// (Alt+Enter), the bell (a short tone, silent without an audio device), Esc
+// (Alt+Enter), Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (undo and redo), the bell (a short tone, silent without an audio device), Esc
 // giving up an import (and the window redrawn and answering while it runs),
 // the process's own working folder for files, and logged messages on
 // standard error. Does not support: a file

@@ -57,11 +57,33 @@ std::size_t countFirsts(std::span<const std::uint32_t> first) {
   });
 }
 
+// The mesh as its own welding: positions already distinct and numbered in
+// the order of their first use.
+WeldedMesh weldedAsItIs(const FullMesh& mesh) {
+  WeldedMesh welded;
+  welded.positions = filledBigArray(mesh.positions.size(), Point3{});
+  welded.fullMeshVertex = filledBigArray<std::uint32_t>(mesh.positions.size(), 0);
+  welded.triangles = filledBigArray(mesh.triangles.size(), 0U);
+  forEachVertexPiece(mesh.positions.size(), [&](std::size_t first, std::size_t count) {
+    for (std::size_t v = first; v < first + count; ++v) {
+      welded.positions[v] = mesh.positions[v];
+      welded.fullMeshVertex[v] = static_cast<std::uint32_t>(v);
+    }
+    return std::size_t{0};
+  });
+  forEachVertexPiece(mesh.triangles.size(), [&](std::size_t first, std::size_t count) {
+    std::copy_n(mesh.triangles.data() + first, count, welded.triangles.data() + first);
+    return std::size_t{0};
+  });
+  return welded;
+}
+
 // The welded vertices are numbered in the order the triangles first use
 // them, as meshopt_generateVertexRemap numbers them.
-WeldedMesh weld(const FullMesh& mesh) {
+WeldedMesh weld(const FullMesh& mesh, ProxyPositions positions) {
   static_assert(sizeof(Point3) == sizeof(ItemKey), "Point3 is three packed floats");
   static_assert(std::is_same_v<unsigned int, std::uint32_t>, "meshoptimizer indices are ours");
+  if (positions == ProxyPositions::Joined) return weldedAsItIs(mesh);
   const std::size_t vertexCount = mesh.positions.size();
   BigArray<std::uint8_t> unused = filledBigArray<std::uint8_t>(vertexCount, 1);
   for (std::uint32_t index : mesh.triangles) unused[index] = 0;
@@ -236,9 +258,10 @@ std::size_t trianglesAcrossTheGrid(std::span<const unsigned int> triangles,
 // Triangles of the welded mesh simplified to at most maxTriangles; empty when
 // it has no triangle that is not degenerate, or when neither simplifier
 // reaches the target with at least one triangle.
-MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
+MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles,
+                          ProxyPositions positions) {
   const std::size_t targetIndices = 3 * maxTriangles;
-  WeldedMesh welded = weld(mesh);
+  WeldedMesh welded = weld(mesh, positions);
   auto proxyOf = [&](std::span<const unsigned int> kept, ProxyMethod method) {
     MeshProxy proxy;
     proxy.method = method;
@@ -333,7 +356,8 @@ MeshProxy sampleMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   return proxy;
 }
 
-MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
+MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles,
+                         [[maybe_unused]] ProxyPositions positions) {
   assert(maxTriangles > 0 && "a proxy has room for at least one triangle");
   assert(mesh.triangles.size() % 3 == 0 && "three indices a triangle");
   assert(std::all_of(mesh.triangles.begin(), mesh.triangles.end(),
@@ -343,7 +367,7 @@ MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
 #ifdef FFD_HAVE_MESHOPTIMIZER
   // The simplifiers measure distances; an infinity or NaN would make them meaningless.
   if (allFinite(mesh.positions)) {
-    MeshProxy proxy = simplifiedProxy(mesh, maxTriangles);
+    MeshProxy proxy = simplifiedProxy(mesh, maxTriangles, positions);
     if (!proxy.corners.empty()) return proxy;
   }
 #endif

@@ -376,10 +376,14 @@ RawVerticesRead readRawVerticesInPieces(CharSource& source, std::size_t vertexLi
       next.reserve(std::min(layout.windowBytes, 2 * window.capacity()));
       next.takeRest(window, cut);
     }
-    runBeside([&] { readRegion(window.data(), cut, start, layout.pieceBytes, pieces, pieceCount); },
-              [&] {
-                if (!last) feed.fill(next);
-              });
+    const auto readWindow = [&] {
+      readRegion(window.data(), cut, start, layout.pieceBytes, pieces, pieceCount);
+    };
+    if (last) {
+      readWindow();  // nothing to fill beside it (a small file is one window)
+    } else {
+      runBeside(readWindow, [&] { feed.fill(next); });
+    }
 
     // The items numbered on from the last window's, and put in place (those
     // past the deciding ones are left out).

@@ -1,7 +1,8 @@
 // What a platform must supply to the screen services: present a frame,
 // deliver keys, wait for a key without spinning, sound the bell, and report a
 // request to close, a request to give up work (Esc during an import) and a
-// file dropped on the window, and keep a log of messages. The in-memory backend
+// file dropped on the window, hear whether the work is unsaved, and keep a
+// log of messages. The in-memory backend
 // (key scripts, PNG), the window backend and the web page backend implement
 // this and nothing more.
 #pragma once
@@ -64,6 +65,10 @@ class Backend {
   // columns of it) for the program's log: the window and the headless
   // program write it on standard error. A platform without a log keeps this one.
   virtual void logMessage(std::string_view /*message*/) {}
+
+  // Whether the work differs from what was last saved, after each command (a
+  // page warns before its tab closes). A platform that does not ask keeps this one.
+  virtual void unsavedWork(bool /*unsaved*/) {}
 
   // The path of a file dropped on the window, once for each drop, oldest
   // first; empty when none waits. A platform without drops keeps this one.

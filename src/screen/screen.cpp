@@ -483,6 +483,8 @@ void Screen::beep() { backend_.bell(); }
 
 void Screen::logMessage(std::string_view message) { backend_.logMessage(message); }
 
+void Screen::reportUnsavedWork(bool unsaved) { backend_.unsavedWork(unsaved); }
+
 void Screen::endProgram() { ended_ = true; }
 
 bool Screen::programEnded() const { return ended_; }

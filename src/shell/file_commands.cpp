@@ -17,6 +17,7 @@
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
+#include "shell/undo_history.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
     std::iota(mesh.triangles.begin(), mesh.triangles.end(), 0U);
   }
   state.meshFileName = name;
-  std::string note = adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting);
+  std::string note =
+      adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting,
+                counting == MeshCounting::Once ? ProxyPositions::Joined : ProxyPositions::Unknown);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
   return {"", std::move(note), ""};
 }
@@ -139,6 +142,7 @@ void openMeshFile(ModellerState& state, Screen& screen, const std::string& name)
 
 void saveCommand(ModellerState& state, Screen& screen) {
   const std::string failure = saveRawFile(state, screen);
+  if (failure.empty()) markSaved(state.undo);
   redraw(state, screen);
   showMessage(screen, failure);
   if (!failure.empty()) screen.logMessage(failure);

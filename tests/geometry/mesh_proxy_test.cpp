@@ -15,6 +15,7 @@
 #endif
 
 #include "reference/build_features.h"
+#include "support/float_bits.h"
 #include "support/generated_mesh.h"
 #include "support/point_checks.h"
 
@@ -199,6 +200,26 @@ TEST(MeshProxy, SampleTakesEvenlySpacedTriangles) {
 TEST(MeshProxy, SameMeshGivesSameProxy) {
   const FullMesh soup = soupOf(generatedTorus(120, 40));
   EXPECT_EQ(buildMeshProxy(soup, proxyLimit).corners, buildMeshProxy(soup, proxyLimit).corners);
+}
+
+// A mesh whose positions are joined already is not welded again: the proxy
+// is the one the welding gives, and names the same positions as the soup's.
+TEST(MeshProxy, JoinedPositionsGiveTheProxyOfTheWelding) {
+  for (const FullMesh& soup :
+       {soupOf(generatedTorus(100, 50)), randomSoup(5000), soupOf(slivers(4000))}) {
+    const FullMesh joined = joinEqualPositions(soup.positions);
+    const MeshProxy welded = buildMeshProxy(joined, proxyLimit);
+    const MeshProxy asJoined = buildMeshProxy(joined, proxyLimit, ProxyPositions::Joined);
+    EXPECT_EQ(asJoined.method, welded.method);
+    EXPECT_EQ(asJoined.corners, welded.corners);
+    const MeshProxy ofSoup = buildMeshProxy(soup, proxyLimit);
+    ASSERT_EQ(ofSoup.corners.size(), asJoined.corners.size());
+    for (std::size_t k = 0; k < ofSoup.corners.size(); ++k) {
+      ASSERT_TRUE(
+          sameBits(soup.positions[ofSoup.corners[k]], joined.positions[asJoined.corners[k]]))
+          << "proxy corner " << k;
+    }
+  }
 }
 
 }  // namespace
