@@ -96,7 +96,7 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits,
   }
   result.mesh = std::move(transfer->mesh);
   result.scene = std::move(transfer->scene);
-  result.scene.fit = fitToUnitBox(result.mesh.positions);
+  result.scene.fit = fitToUnitBox(result.mesh.positions, limits.fitViews);
   applyFit(result.scene.fit, result.mesh.positions);
   return result;
 }

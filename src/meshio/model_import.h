@@ -10,8 +10,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/full_mesh.h"
+#include "geometry/model_fit.h"
 #include "meshio/model_names.h"
 #include "meshio/model_scene.h"
 
@@ -31,6 +33,9 @@ struct ImportLimits {
   // The child's address space; 0: half the machine's memory (childMemoryBound
   // in child_process.h).
   std::size_t childMemoryBytes = 0;
+  // The fitted model's bounding box is inside the window of each of these
+  // views (the start view); none: its largest half-extent is 1.
+  std::vector<ViewAxes> fitViews;
   // The importer program; "" is ffd-import in the folder of the running
   // program (FFD_IMPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;

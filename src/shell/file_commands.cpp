@@ -18,6 +18,7 @@
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
 #include "shell/undo_history.h"
+#include "view/view.h"
 
 namespace {
 
@@ -151,6 +152,8 @@ void saveCommand(ModellerState& state, Screen& screen) {
 ImportLimits meshLoadLimits() {
   ImportLimits limits;
   limits.maxVertices = maxMeshVertices;
+  // The whole model in the start view at the default zoom.
+  limits.fitViews = {viewAxesOf(isometricAngleX, isometricAngleY, 0.0F)};
   return limits;
 }
 
