@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <assimp/Importer.hpp>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +61,14 @@ std::uint64_t triangleCountOf(const aiMesh& source) {
   return count;
 }
 
+// The bits of `value` (memcpy, not std::bit_cast: libc++ 13 of the
+// WebAssembly build lacks it).
+std::uint32_t floatBits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 // One vertex of a mesh being welded: the bits of its position and texture
 // coordinates, and its index.
 struct CornerKey {
@@ -78,11 +86,9 @@ void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoo
   std::vector<CornerKey> keys(count);
   for (std::size_t v = 0; v < count; ++v) {
     const TexCoord2 uv = texCoords.empty() ? TexCoord2{} : texCoords[v];
-    keys[v] = {
-        {std::bit_cast<std::uint32_t>(positions[v].x), std::bit_cast<std::uint32_t>(positions[v].y),
-         std::bit_cast<std::uint32_t>(positions[v].z), std::bit_cast<std::uint32_t>(uv.u),
-         std::bit_cast<std::uint32_t>(uv.v)},
-        static_cast<std::uint32_t>(v)};
+    keys[v] = {{floatBits(positions[v].x), floatBits(positions[v].y), floatBits(positions[v].z),
+                floatBits(uv.u), floatBits(uv.v)},
+               static_cast<std::uint32_t>(v)};
   }
   std::sort(keys.begin(), keys.end(), [](const CornerKey& a, const CornerKey& b) {
     return a.bits != b.bits ? a.bits < b.bits : a.index < b.index;
