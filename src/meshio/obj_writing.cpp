@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,19 @@ class ObjText {
     text_.push_back(c);
     return *this;
   }
-  ObjText& operator<<(float value) { return number(value); }
+  ObjText& operator<<(float value) {
+#if defined(__cpp_lib_to_chars)
+    return number(value);
+#else
+    // A C++ library without floating-point to_chars (the page's): nine
+    // significant digits, which read back to the same float too.
+    std::array<char, 32> digits{};
+    const int length =
+        std::snprintf(digits.data(), digits.size(), "%.9g", static_cast<double>(value));
+    text_.append(digits.data(), static_cast<std::size_t>(length));
+    return *this;
+#endif
+  }
   ObjText& operator<<(std::size_t value) { return number(value); }
   ObjText& operator<<(unsigned value) { return number(value); }
   ObjText& operator<<(int value) { return number(value); }

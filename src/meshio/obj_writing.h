@@ -3,7 +3,8 @@
 // coordinates, normals, vertex colours, groups and materials, which Assimp
 // and other readers read back alike), at the speed of the text: each number
 // is written once by std::to_chars in its shortest form that reads back to
-// the same float, and no vertex is looked up in a map.
+// the same float (nine significant digits where the C++ library has no
+// floating-point to_chars, as in the page), and no vertex is looked up in a map.
 #pragma once
 
 #include <string>
