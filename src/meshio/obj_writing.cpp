@@ -23,18 +23,15 @@ class ObjText {
     text_.push_back(c);
     return *this;
   }
+  // Nine significant digits, as Assimp's exporter writes them, which read
+  // back to the same float (the page's C++ library has no floating-point
+  // to_chars, and the page writes the same bytes as the desktop).
   ObjText& operator<<(float value) {
-#if defined(__cpp_lib_to_chars)
-    return number(value);
-#else
-    // A C++ library without floating-point to_chars (the page's): nine
-    // significant digits, which read back to the same float too.
     std::array<char, 32> digits{};
     const int length =
         std::snprintf(digits.data(), digits.size(), "%.9g", static_cast<double>(value));
     text_.append(digits.data(), static_cast<std::size_t>(length));
     return *this;
-#endif
   }
   ObjText& operator<<(std::size_t value) { return number(value); }
   ObjText& operator<<(unsigned value) { return number(value); }

@@ -2,9 +2,8 @@
 // form Assimp's own OBJ exporter gives (the same positions, texture
 // coordinates, normals, vertex colours, groups and materials, which Assimp
 // and other readers read back alike), at the speed of the text: each number
-// is written once by std::to_chars in its shortest form that reads back to
-// the same float (nine significant digits where the C++ library has no
-// floating-point to_chars, as in the page), and no vertex is looked up in a map.
+// is written once with nine significant digits (which read back to the same
+// float, as Assimp writes them), and no vertex is looked up in a map.
 #pragma once
 
 #include <string>
