@@ -397,7 +397,10 @@ std::string Screen::readAnswer() {
       continue;
     }
     if (c < 32 || c > 126) continue;  // Esc, Tab and other control keys
-    if (answer.size() >= maxAnswerLength) continue;
+    if (answer.size() >= maxAnswerLength) {
+      backend_.bell();  // the key is not taken: the answer is full
+      continue;
+    }
     answer.push_back(c);
     echoChar(c);
   }

@@ -130,7 +130,8 @@ class Screen : private FrameSource {
   void scrollUp();
   void echoChar(char c);
   void eraseLastEcho();
-  // One line of keys up to Enter, echoed; at most 255 characters.
+  // One line of keys up to Enter, echoed; at most 255 characters (a key past
+  // them rings the bell and is not taken).
   std::string readAnswer();
 
   static constexpr int cellCount = columns * rows;
