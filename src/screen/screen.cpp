@@ -484,6 +484,8 @@ std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }
 
 void Screen::beep() { backend_.bell(); }
 
+void Screen::logMessage(std::string_view message) { backend_.logMessage(message); }
+
 void Screen::reportUnsavedWork(bool unsaved) { backend_.unsavedWork(unsaved); }
 
 void Screen::endProgram() { ended_ = true; }
