@@ -246,7 +246,9 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
         continue;
       }
     }
-    if (isLatticeFileName(outputs[i])) {
+    if (struct stat info{}; ::stat(inputs[i].c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      failures[i] = "a folder: give its files (" + inputs[i] + "/*) or list them (--list)";
+    } else if (isLatticeFileName(outputs[i])) {
       failures[i] = "a lattice file is no mesh";
     } else {
       failures[i] = modelSaveRefusal(outputs[i]);  // as the save refuses it (choose --format)

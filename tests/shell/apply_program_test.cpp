@@ -338,6 +338,20 @@ TEST(ApplyProgram, InputsAreNeverOverwrittenAndTwoInputsOfOneNameFailTheSecond) 
   EXPECT_EQ(lattice.status, 2);
 }
 
+TEST(ApplyProgram, FolderGivenAsAnInputFailsWithWhatToGiveInstead) {
+  const ScratchFolder folder;
+  std::mt19937 random(16);
+  std::filesystem::create_directories(folder.path() / "in");
+  folder.write("in/a.raw", randomRawMesh(random, 5, 0.0F));
+  makeLattice("in/a.raw");
+  std::filesystem::create_directories(folder.path() / "out");
+  const ApplyRun run = runApply({"lat.ffdl", "in", "in/a.raw", "--out", "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ffd-apply: in: a folder: give its files (in/*) or list them (--list)\n");
+  EXPECT_TRUE(folder.exists("out/a.raw"));
+  EXPECT_FALSE(folder.exists("out/in"));
+}
+
 TEST(ApplyProgram, WrongCommandLinesEndWithStatusTwoAndTheUsage) {
   const ScratchFolder folder;
   std::mt19937 random(16);
