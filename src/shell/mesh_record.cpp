@@ -1,24 +1,9 @@
 #include "shell/mesh_record.h"
 
-#include <algorithm>
 #include <cassert>
 
 #include "shell/modeller_state.h"
 #include "shell/undo_history.h"
-
-Point3 boundingBoxCentre(std::span<const Point3> points) {
-  if (points.empty()) return {};
-  Point3 smallest = points.front();
-  Point3 largest = points.front();
-  for (const Point3& p : points) {
-    smallest = {std::min(smallest.x, p.x), std::min(smallest.y, p.y), std::min(smallest.z, p.z)};
-    largest = {std::max(largest.x, p.x), std::max(largest.y, p.y), std::max(largest.z, p.z)};
-  }
-  auto mid = [](float low, float high) {
-    return static_cast<float>((static_cast<double>(high) + static_cast<double>(low)) / 2.0);
-  };
-  return {mid(smallest.x, largest.x), mid(smallest.y, largest.y), mid(smallest.z, largest.z)};
-}
 
 std::string adoptMesh(ModellerState& state, FullMesh geometry, ModelScene scene, Point3 centre,
                       MeshCounting counting, ProxyPositions positions) {
