@@ -13,7 +13,7 @@ float midpoint(float a, float b) {
 BoundingBox boundingBox(std::span<const Point3> points) {
   assert(!points.empty() && "a box holds at least one point");
   BoundingBox box{points.front(), points.front()};
-  for (const Point3& p : points.subspan(1)) includePoint(box, p);
+  for (const Point3& p : points.subspan(1)) growBox(box, p);
   return box;
 }
 

@@ -15,8 +15,10 @@ struct BoundingBox {
   Point3 largest;   // per axis
 };
 
-// Grows `box` to hold p.
-inline void includePoint(BoundingBox& box, Point3 p) {
+// Widens `box` to hold p, axis by axis: of equal values (0 and -0) the one
+// held already stays, so a box grown in point order is the same to the bit
+// however it is split.
+inline void growBox(BoundingBox& box, const Point3& p) {
   box.smallest.x = std::min(box.smallest.x, p.x);
   box.smallest.y = std::min(box.smallest.y, p.y);
   box.smallest.z = std::min(box.smallest.z, p.z);

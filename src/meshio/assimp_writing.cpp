@@ -18,6 +18,7 @@
 
 #include "meshio/export_names.h"
 #include "meshio/model_names.h"
+#include "meshio/obj_writing.h"
 
 namespace {
 
@@ -303,6 +304,18 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
     std::unique_ptr<aiScene> exported =
         assimpScene(scene, positions, modelMesh.triangles, faceNormals, withTextures);
     makeExportNamesSafe(*exported, format, path);
+    if (format == "obj") {
+      // Our own writer: Assimp's takes four times as long (a map lookup for
+      // every corner's position, normal and texture coordinate, and the
+      // stream's number formatting).
+      ObjFiles obj = writeObjFiles(*exported, path);
+      files[path] = std::move(obj.objText);
+      files[obj.materialName] = std::move(obj.materialText);
+      exported.reset();
+      std::vector<TransferFile> made;
+      for (auto& [name, bytes] : files) made.push_back({name, std::move(bytes)});
+      return encodeFiles(made);
+    }
     Assimp::Exporter exporter;
     exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
     const MemoryFile memory;

@@ -235,7 +235,7 @@ void readItemByItem(CharSource& source, std::size_t vertexLimit, RawVerticesRead
       return;
     }
     read.vertices.push_back(vertex);
-    includePoint(read.box, vertex);
+    growBox(read.box, vertex);
   }
   read.askedPastEnd = reader.askedPastEnd();
 }

@@ -325,8 +325,8 @@ BoundingBox formBox(const std::vector<Point3>& vertices, std::size_t count) {
   });
   BoundingBox box = boxes[0];
   for (std::size_t b = 1; b < blocks; ++b) {
-    includePoint(box, boxes[b].smallest);
-    includePoint(box, boxes[b].largest);
+    growBox(box, boxes[b].smallest);
+    growBox(box, boxes[b].largest);
   }
   return box;
 }

@@ -1,12 +1,8 @@
 #include "shell/undo_history.h"
 
-#include <algorithm>
-#include <cassert>
 #include <cstring>
-#include <span>
 #include <utility>
 
-#include "geometry/vertex_pieces.h"
 #include "shell/modeller_state.h"
 
 namespace {
@@ -34,37 +30,6 @@ bool sameSelection(const SelectionSide& a, const SelectionSide& b) {
          a.selectedCol == b.selectedCol && a.selectedRow == b.selectedRow;
 }
 
-// The positions of a big mesh are copied, compared and swapped on all cores
-// (a fresh copy takes its page faults there too).
-BigArray<Point3> copied(std::span<const Point3> points) {
-  BigArray<Point3> copy;
-  copy.resize(points.size());
-  forEachVertexPiece(points.size(), [&](std::size_t first, std::size_t count) {
-    std::copy_n(points.data() + first, count, copy.data() + first);
-    return std::size_t{0};
-  });
-  return copy;
-}
-
-bool samePositions(std::span<const Point3> a, std::span<const Point3> b) {
-  if (a.size() != b.size()) return false;
-  const std::size_t differing =
-      forEachVertexPiece(a.size(), [&](std::size_t first, std::size_t count) {
-        const bool same =
-            std::memcmp(a.data() + first, b.data() + first, count * sizeof(Point3)) == 0;
-        return same ? std::size_t{0} : std::size_t{1};
-      });
-  return differing == 0;
-}
-
-void swapPositions(std::span<Point3> a, std::span<Point3> b) {
-  assert(a.size() == b.size() && "a step that moves the vertices keeps as many as the mesh has");
-  forEachVertexPiece(a.size(), [&](std::size_t first, std::size_t count) {
-    std::swap_ranges(a.data() + first, a.data() + first + count, b.data() + first);
-    return std::size_t{0};
-  });
-}
-
 template <class T, class Allocator>
 std::size_t bytesOf(const std::vector<T, Allocator>& v) {
   return v.capacity() * sizeof(T);
@@ -82,7 +47,7 @@ std::size_t bytesOf(const MeshRecord& mesh) {
 }
 
 std::size_t bytesOf(const UndoStep& step) {
-  std::size_t bytes = sizeof step + step.name.capacity() + bytesOf(step.positions);
+  std::size_t bytes = sizeof step + step.name.capacity() + step.positions.bytes();
   if (step.swapsMesh) bytes += bytesOf(step.mesh);
   if (step.meshFileName)
     bytes += (*step.meshFileName)[0].capacity() + (*step.meshFileName)[1].capacity();
@@ -92,14 +57,19 @@ std::size_t bytesOf(const UndoStep& step) {
 void dropOldestBeyondBound(UndoHistory& history) {
   while (!history.done.empty() &&
          (history.done.size() > history.stepLimit || history.bytes > history.byteLimit)) {
-    history.bytes -= history.done.front().bytes;
-    history.baseVersion = history.done.front().version;
+    UndoStep& oldest = history.done.front();
+    history.bytes -= oldest.bytes;
+    history.baseVersion = oldest.version;
+    if (oldest.positions.size() != 0) history.spare = std::move(oldest.positions);
     history.done.pop_front();
   }
 }
 
 void pushStep(UndoHistory& history, UndoStep step) {
-  for (const UndoStep& dropped : history.undone) history.bytes -= dropped.bytes;
+  for (UndoStep& dropped : history.undone) {
+    history.bytes -= dropped.bytes;
+    if (dropped.positions.size() != 0) history.spare = std::move(dropped.positions);
+  }
   history.undone.clear();
   step.version = ++history.lastVersion;
   step.bytes = bytesOf(step);
@@ -113,7 +83,7 @@ void pushStep(UndoHistory& history, UndoStep step) {
 void applySide(ModellerState& state, UndoStep& step, std::size_t side) {
   if (step.swapsMesh) std::swap(state.mesh, step.mesh);
   if (step.swapsPositions) {
-    swapPositions(state.mesh.geometry.positions, step.positions);
+    step.positions.swapWith(state.mesh.geometry.positions);
     std::swap(state.mesh.scene.fit, step.fit);
   }
   if (step.lattice) {
@@ -141,7 +111,10 @@ StepStart beginStep(ModellerState& state, bool mayMoveVertices) {
   history.replacedPositions.reset();
   history.stepName.clear();
   StepStart start{latticeOf(state), selectionOf(state), state.meshFileName, mayMoveVertices, {}};
-  if (mayMoveVertices) start.positions = copied(state.mesh.geometry.positions);
+  if (mayMoveVertices) {
+    start.positions = std::move(history.spare);
+    start.positions.copyFrom(state.mesh.geometry.positions);
+  }
   return start;
 }
 
@@ -163,18 +136,22 @@ void endStep(ModellerState& state, StepStart start, std::string_view name) {
     step.meshFileName = {{std::move(start.meshFileName), state.meshFileName}};
   } else if (history.replacedPositions) {
     step.swapsPositions = true;
-    step.positions = copied(history.replacedPositions->first);
+    step.positions.copyFrom(history.replacedPositions->first);
     step.fit = history.replacedPositions->second;
-  } else if (start.positionsKept &&
-             !samePositions(start.positions, state.mesh.geometry.positions)) {
+  } else if (start.positionsKept && !start.positions.sameBits(state.mesh.geometry.positions)) {
     step.swapsPositions = true;
     step.positions = std::move(start.positions);
     step.fit = state.mesh.scene.fit;
   }
   history.replacedMesh.reset();
   history.replacedPositions.reset();
-  if (!step.lattice && !step.selection && !step.swapsMesh && !step.swapsPositions) return;
-  pushStep(history, std::move(step));
+  // A copy not kept is the spare.
+  if (start.positions.size() != 0) history.spare = std::move(start.positions);
+  if (step.lattice || step.selection || step.swapsMesh || step.swapsPositions) {
+    pushStep(history, std::move(step));
+  }
+  // After a load of another size no spare fits.
+  if (history.spare.size() != state.mesh.geometry.positions.size()) history.spare.release();
 }
 
 void keepReplacedMesh(ModellerState& state) {

@@ -43,7 +43,7 @@ TEST(BoundingBox, OfEqualValuesTheFirstStays) {
   EXPECT_TRUE(sameBits(b.smallest, (Point3{-0.0F, -0.0F, -0.0F})));
   EXPECT_TRUE(sameBits(b.largest, (Point3{-0.0F, -0.0F, -0.0F})));
   BoundingBox grown = boundingBox(zeroFirst);
-  includePoint(grown, {-1, 2, -0.0F});
+  growBox(grown, {-1, 2, -0.0F});
   EXPECT_TRUE(sameBits(grown.smallest, (Point3{-1, 0, 0})));
   EXPECT_TRUE(sameBits(grown.largest, (Point3{0, 2, 0})));
 }

@@ -9,11 +9,19 @@
 #   window_session_test.sh FFD_MODELER FFD_REPLAY FIXTURE_RAW
 # Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, xwd or ImageMagick).
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/window_support.sh"
 
 # The keys of the session; a line end is Enter. The fixture is typed by name.
 session_keys() {
   printf 'l%s\nWA\n1.5\nfN3\n3\n3\nTX\n.5\nFsout.raw\n' "$1"
 }
+
+# Undo of F and of the node edit, then both redone with the two redo keys:
+# as the window's keys (xdotool) and as a key script.
+undo_window_keys=(ctrl+z ctrl+z ctrl+shift+z)
+redo_window_keys=(ctrl+y)
+undo_script_keys='{Ctrl+Z}{Ctrl+Z}{Ctrl+Shift+Z}'
+redo_script_keys='{Ctrl+Y}'
 
 fail() {
   echo "window session: $*" >&2
@@ -29,20 +37,7 @@ inside() {
   "$modeler" >modeler.out 2>modeler.err </dev/null &
   pid=$!
   trap 'kill -KILL "$pid" 2>/dev/null' EXIT
-
-  alive() { kill -0 "$pid" 2>/dev/null; }
-
-  # The window, within 10 s.
-  local wid=""
-  for _ in $(seq 100); do
-    alive || fail "ffd-modeler ended at start: $(head -c 300 modeler.err)"
-    wid=$(timeout 2 xdotool search --onlyvisible --name '^VELM FFD Modeler$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window titled \"VELM FFD Modeler\" within 10 s"
-  timeout 5 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-  sleep 0.3
+  find_window
 
   # The frame goes into the window's own surface: no OpenGL driver is loaded
   # (Mesa's took some 60 MB of the program's memory and a tenth of a second).
@@ -50,8 +45,6 @@ inside() {
   drivers=$(grep -E '/(libGL[^/]*|libEGL[^/]*|[^/]*_dri)\.so' "/proc/$pid/maps" | awk '{print $6}' | sort -u)
   [ -z "$drivers" ] || fail "the window loaded an OpenGL driver: $(echo $drivers)"
 
-  WIDTH="" HEIGHT=""
-  eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid" | grep -E '^(WIDTH|HEIGHT)=')"
   [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 960 ] ||
     fail "the window starts at ${WIDTH}x${HEIGHT}, not twice the frame (1280x960)"
 
@@ -68,16 +61,6 @@ inside() {
         text=""
       fi
     done
-  }
-
-  # The window as 640 x 480: the frame's area at its whole scale, one pixel a block.
-  grab() {
-    local scale=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-    local w=$((640 * scale)) h=$((480 * scale))
-    local x=$(((WIDTH - w) / 2)) y=$(((HEIGHT - h) / 2))
-    timeout 10 xwd -id "$wid" -silent >window.xwd &&
-      timeout 10 convert xwd:window.xwd -crop "${w}x${h}+${x}+${y}" +repage -sample 640x480 \
-        -alpha off "png24:$1"
   }
 
   # Waits up to 15 s for the window to show the picture of `expected`.
@@ -107,6 +90,12 @@ inside() {
   border=$(timeout 10 convert xwd:window.xwd -crop 180x700+0+0 +repage -format '%[max]' info:)
   [ "$border" = 0 ] || fail "the border left of the frame is not black"
 
+  # Undo and redo: the window shows what ffd-replay shows after the same keys.
+  timeout 5 xdotool key --delay 50 "${undo_window_keys[@]}" || fail "xdotool key failed"
+  await_picture "$work/replay/undo.png" "undo"
+  timeout 5 xdotool key --delay 50 "${redo_window_keys[@]}" || fail "xdotool key failed"
+  await_picture "$work/replay/redo.png" "redo"
+
   # Waiting for a key costs (almost) no processor time: at most 5 ticks in 1 s.
   local before after
   before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -124,17 +113,10 @@ inside() {
   sleep 0.3
   send $'y\n'
 
-  local status=""
-  for _ in $(seq 100); do
-    if ! alive; then
-      wait "$pid"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$status" ] || fail "the program did not end within 10 s of the confirmed quit"
-  [ "$status" = 0 ] || fail "the program ended with status $status: $(head -c 300 modeler.err)"
+  await_end
+  [ -n "$ended_status" ] || fail "the program did not end within 10 s of the confirmed quit"
+  [ "$ended_status" = 0 ] ||
+    fail "the program ended with status $ended_status: $(head -c 300 modeler.err)"
   echo "window session: passed"
 }
 
@@ -145,12 +127,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 [ $# -eq 3 ] || { echo "usage: $0 FFD_MODELER FFD_REPLAY FIXTURE_RAW" >&2; exit 2; }
-for tool in xvfb-run xauth xdotool xwd convert compare cmp timeout realpath; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "window session: skipped, $tool is missing (scripts/setup installs it)"
-    exit 77
-  fi
-done
+require_tools "window session" xvfb-run xauth xdotool xwd convert compare cmp timeout realpath
 
 modeler=$(realpath "$1")
 replay=$(realpath "$2")
@@ -169,23 +146,20 @@ mkdir -p "$work/window" "$work/replay"
 cp "$fixture" "$work/window/$name"
 cp "$fixture" "$work/replay/$name"
 
-# What the window must show: the same keys replayed, and then E.
+# What the window must show: the same keys replayed, then the undo and redo
+# keys, and then E.
 (
   cd "$work/replay" || exit 1
   session_keys "$name" >session.keys
-  { session_keys "$name"; printf 'E'; } >quit.keys
+  { session_keys "$name"; printf '%s' "$undo_script_keys"; } >undo.keys
+  { session_keys "$name"; printf '%s' "$undo_script_keys$redo_script_keys"; } >redo.keys
+  { session_keys "$name"; printf '%sE' "$undo_script_keys$redo_script_keys"; } >quit.keys
   timeout 20 "$replay" --keys session.keys --png session.png >/dev/null &&
     mv out.raw out.raw.session &&
+    timeout 20 "$replay" --keys undo.keys --png undo.png >/dev/null &&
+    timeout 20 "$replay" --keys redo.keys --png redo.png >/dev/null &&
     timeout 20 "$replay" --keys quit.keys --png quit.png >/dev/null &&
     mv out.raw.session out.raw
 ) || fail "ffd-replay failed on the session keys"
 
-timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  bash "$0" --inside "$modeler" "$work" "$name"
-status=$?
-if [ "$status" = 0 ]; then
-  rm -rf "$work"
-else
-  echo "window session: failed (status $status); files kept in $work" >&2
-fi
-exit "$status"
+run_under_xvfb "window session" "$work" "$0" "$modeler" "$work" "$name"
