@@ -15,9 +15,10 @@ struct BoundingBox {
   Point3 largest;   // per axis
 };
 
-// Widens `box` to hold p, axis by axis: of equal values (0 and -0) the one
-// held already stays, so a box grown in point order is the same to the bit
-// however it is split.
+// Widens `box` to hold p, axis by axis with std::min and std::max: of equal
+// values (0 and -0) the one held already stays, so boxes grown over
+// consecutive runs of points and then joined in order are the box of all the
+// points to the bit (for numbers: a NaN is not ordered).
 inline void growBox(BoundingBox& box, const Point3& p) {
   box.smallest.x = std::min(box.smallest.x, p.x);
   box.smallest.y = std::min(box.smallest.y, p.y);
