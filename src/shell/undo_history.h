@@ -60,9 +60,14 @@ struct UndoStep {
   std::optional<std::array<SelectionSide, 2>> selection;
   std::optional<std::array<std::string, 2>> meshFileName;  // with a load
   bool swapsPositions = false;  // F, an object edit, a lattice load into the model's frame
-  KeptPositions positions;      // world coordinates of the other side, as many as the mesh's
-  ModelFit fit;                 // the other side's fit of a model mesh
-  bool swapsMesh = false;       // a load: the other side's whole mesh record
+  // The other side's world coordinates: all of them, or, when the command
+  // moved few enough that their indices and positions take less than half
+  // the room, those alone.
+  KeptPositions positions;
+  std::vector<std::uint32_t> movedIndices;
+  std::vector<Point3> movedPositions;
+  ModelFit fit;            // the other side's fit of a model mesh
+  bool swapsMesh = false;  // a load: the other side's whole mesh record
   MeshRecord mesh;
   std::size_t bytes = 0;  // what the step holds
 };
