@@ -89,6 +89,9 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits,
   if (!transfer->reason.empty()) result.note = promptRowMessage("Not read: " + transfer->reason);
   result.mesh = std::move(transfer->mesh);
   result.scene = std::move(transfer->scene);
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+  if (!failure) result.scene.sourceFolder = absolute.lexically_normal().parent_path().string();
   result.scene.fit = fitToUnitBox(result.mesh.positions);
   applyFit(result.scene.fit, result.mesh.positions);
   return result;

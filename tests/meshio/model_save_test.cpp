@@ -165,7 +165,9 @@ TEST_P(SaveRoundTrip, SameTrianglesWithinFloatRounding) {
       EXPECT_EQ(material.diffuseRed, 0.6F);
       EXPECT_EQ(material.diffuseGreen, 0.4F);
       EXPECT_EQ(material.diffuseBlue, 0.2F);
-      EXPECT_EQ(material.diffuseTexture, "wood.png");
+      // The path names the fixture's image from the folder of the save.
+      EXPECT_EQ(textureFile(again.scene, material.diffuseTexture),
+                textureFile(original.scene, "wood.png"));
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"metal", "wood"}));
@@ -279,7 +281,7 @@ TEST_P(RawMeshSave, LoadsBackWithItsTrianglesToTheFormatsPrecision) {
     ASSERT_EQ(saveModel(saved, mesh, {}), "");
     ModelImport original;
     original.mesh = mesh;
-    original.scene.meshes.push_back({"mesh", 0, 0, 6, 0, 2, {}});
+    original.scene.meshes.push_back({"mesh", 0, 0, 6, 0, 2, {}, {}, {}, {}});
     original.scene.materials.emplace_back();
     // As the modeller loads it (fitted into the world box and back)...
     const ModelImport again = importModel(saved);

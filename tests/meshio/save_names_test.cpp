@@ -15,6 +15,7 @@
 #include "meshio/model_import.h"
 #include "meshio/model_names.h"
 #include "meshio/model_save.h"
+#include "meshio_test_support.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST(GltfSave, MeshOrRootNamedAsTheFileKeepsItsBufferBesideIt) {
   mesh.triangles = {0, 1, 2};
   ModelScene scene;
   scene.materials.emplace_back();
-  scene.meshes.push_back({"engine", 0, 0, 3, 0, 1, {}});
+  scene.meshes.push_back({"engine", 0, 0, 3, 0, 1, {}, {}, {}, {}});
   ASSERT_EQ(saveModel("engine.gltf", mesh, scene), "");
   EXPECT_TRUE(folder.exists("engine.bin"));
   ASSERT_EQ(importModel("engine.gltf").failure, "");
@@ -181,7 +182,8 @@ TEST_P(Latin1NamesSave, BecomeUtf8WhereTheFormatAsksForIt) {
   ASSERT_EQ(again.scene.meshes.size(), 1U);
   EXPECT_EQ(again.scene.materials[0].name, c.material);
   EXPECT_EQ(again.scene.meshes[0].name, c.mesh);
-  EXPECT_EQ(again.scene.materials[0].diffuseTexture, c.texture);
+  EXPECT_EQ(textureFile(again.scene, again.scene.materials[0].diffuseTexture),
+            textureFile(latin1.scene, c.texture));
 }
 
 // "\346" is the Latin-1 "ae" letter, "\303\246" its UTF-8 form.
