@@ -20,6 +20,7 @@
 
 #include "meshio/export_names.h"
 #include "meshio/model_names.h"
+#include "meshio/save_textures.h"
 
 namespace {
 
@@ -145,8 +146,57 @@ std::string texturePathFor(const std::string& path, const std::vector<std::strin
 // and the properties of its slot) is left out without `withTextures` or when
 // its path goes out as "". A material without properties (a RAW file's)
 // gets its name and diffuse colour and texture.
-std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source, bool withTextures,
+// The texture coordinate set a texture slot reads ("$tex.uvwsrc"; 0 when not given).
+std::uint32_t uvSetOf(const SceneMaterial& material, std::uint32_t semantic, std::uint32_t index) {
+  for (const MaterialProperty& property : material.properties) {
+    if (property.key == "$tex.uvwsrc" && property.semantic == semantic &&
+        property.index == index && property.type == aiPTI_Integer && property.data.size() >= 4) {
+      std::int32_t set = 0;
+      std::memcpy(&set, property.data.data(), 4);
+      return set < 0 ? 0U : static_cast<std::uint32_t>(set);
+    }
+  }
+  return 0;
+}
+
+// The material properties glTF holds as numbers from 0 to 1.
+bool isUnitFactor(const std::string& key) {
+  return key.starts_with("$clr.") || key == "$mat.metallicFactor" ||
+         key == "$mat.roughnessFactor" || key == "$mat.opacity" ||
+         key == "$mat.glossinessFactor" || key == "$mat.specularFactor" ||
+         key.starts_with("$mat.clearcoat.") || key == "$mat.transmission.factor" ||
+         key == "$mat.sheen.roughnessFactor";
+}
+
+// `data` with every float (or double) in it kept to 0..1.
+std::string clampedToUnit(const MaterialProperty& property) {
+  std::string data = property.data;
+  const auto clampAll = [&data](auto zero) {
+    using Number = decltype(zero);
+    for (std::size_t at = 0; at + sizeof(Number) <= data.size(); at += sizeof(Number)) {
+      Number value{};
+      std::memcpy(&value, data.data() + at, sizeof(Number));
+      value = std::isnan(value) ? Number{0} : std::clamp(value, Number{0}, Number{1});
+      std::memcpy(data.data() + at, &value, sizeof(Number));
+    }
+  };
+  if (property.type == aiPTI_Float) clampAll(0.0F);
+  if (property.type == aiPTI_Double) clampAll(0.0);
+  return data;
+}
+
+// How a material goes out: `uvSets` the sets of the mesh that uses it (a
+// texture reading a set beyond them is left out); `unitFactors` keeps the
+// factors glTF bounds to 0..1.
+struct MaterialForm {
+  bool withTextures = true;
+  std::uint32_t uvSets = 0xFFFFFFFFU;
+  bool unitFactors = false;
+};
+
+std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source, const MaterialForm& form,
                                        const std::vector<std::string>& embeddedNames) {
+  const bool withTextures = form.withTextures;
   auto material = std::make_unique<aiMaterial>();
   const aiString name(source.name.empty() ? std::string("material") : source.name);
   if (source.properties.empty()) {
@@ -154,7 +204,7 @@ std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source, bool withTex
     const aiColor3D diffuse(source.diffuseRed, source.diffuseGreen, source.diffuseBlue);
     material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
     const std::string texture = texturePathFor(source.diffuseTexture, embeddedNames);
-    if (withTextures && !texture.empty()) {
+    if (withTextures && !texture.empty() && form.uvSets > 0) {
       const aiString path(texture);
       material->AddProperty(&path, AI_MATKEY_TEXTURE_DIFFUSE(0));
     }
@@ -165,7 +215,8 @@ std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source, bool withTex
   for (const MaterialProperty& property : source.properties) {
     if (property.key != _AI_MATKEY_TEXTURE_BASE) continue;
     const std::optional<std::string> path = propertyText(property);
-    if (withTextures && path && !texturePathFor(*path, embeddedNames).empty()) {
+    if (withTextures && path && !texturePathFor(*path, embeddedNames).empty() &&
+        uvSetOf(source, property.semantic, property.index) < form.uvSets) {
       slots.emplace_back(property.semantic, property.index);
     }
   }
@@ -182,7 +233,9 @@ std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source, bool withTex
       continue;
     }
     named = named || property.key == "?mat.name";
-    material->AddBinaryProperty(property.data.data(), static_cast<unsigned>(property.data.size()),
+    const std::string data =
+        form.unitFactors && isUnitFactor(property.key) ? clampedToUnit(property) : property.data;
+    material->AddBinaryProperty(data.data(), static_cast<unsigned>(data.size()),
                                 property.key.c_str(), property.semantic, property.index,
                                 static_cast<aiPropertyTypeInfo>(property.type));
   }
@@ -201,7 +254,8 @@ aiVector3D normalAt(const SceneMesh& part, const std::vector<aiVector3D>& comput
 
 std::unique_ptr<aiMesh> meshOf(const SceneMesh& part, const std::vector<Point3>& positions,
                                const std::vector<aiVector3D>& normals,
-                               const std::vector<std::uint32_t>& triangles, bool turned) {
+                               const std::vector<std::uint32_t>& triangles, bool turned,
+                               bool unitColours) {
   auto mesh = std::make_unique<aiMesh>();
   mesh->mName = aiString(part.name);
   mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
@@ -232,7 +286,10 @@ std::unique_ptr<aiMesh> meshOf(const SceneMesh& part, const std::vector<Point3>&
     mesh->mColors[set] = new aiColor4D[part.vertexCount];
     for (std::uint32_t v = 0; v < part.vertexCount; ++v) {
       const VertexColour& c = part.colours[set][v];
-      mesh->mColors[set][v] = aiColor4D(c.red, c.green, c.blue, c.alpha);
+      const auto unit = [unitColours](float value) {
+        return unitColours ? std::clamp(value, 0.0F, 1.0F) : value;
+      };
+      mesh->mColors[set][v] = aiColor4D(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
     }
   }
   mesh->mNumFaces = part.triangleCount;
@@ -367,7 +424,7 @@ aiNode* nodeTree(const ModelScene& scene, bool flat) {
 std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<Point3>& positions,
                                      const std::vector<std::uint32_t>& triangles, bool faceNormals,
                                      bool withTextures, bool turned, bool flatNodes,
-                                     const EmbeddedImages& images) {
+                                     bool unitFactors, const EmbeddedImages& images) {
   const bool computed = std::any_of(scene.meshes.begin(), scene.meshes.end(),
                                     [](const SceneMesh& part) { return part.normals.empty(); });
   const std::vector<aiVector3D> normals = faceNormals || !computed
@@ -375,10 +432,33 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
                                               : vertexNormals(positions, triangles);
   auto result = std::make_unique<aiScene>();
   result->mRootNode = nodeTree(scene, flatNodes);
-  result->mNumMaterials = static_cast<unsigned>(scene.materials.size());
-  result->mMaterials = new aiMaterial*[scene.materials.size()];
-  for (std::size_t k = 0; k < scene.materials.size(); ++k) {
-    result->mMaterials[k] = materialOf(scene.materials[k], withTextures, images.names).release();
+  // The materials as they go out: for glTF one for each material and number
+  // of texture coordinate sets of the meshes that use it, else the scene's.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> forms;  // material, uv sets
+  std::vector<std::uint32_t> materialOfMesh;
+  for (const SceneMesh& part : scene.meshes) {
+    const std::uint32_t sets =
+        !unitFactors ? 0xFFFFFFFFU
+        : part.texCoords.empty() ? 0U
+                                 : static_cast<std::uint32_t>(1 + part.moreTexCoords.size());
+    const std::pair form(unitFactors ? part.materialIndex : 0U, sets);
+    auto found = std::find(forms.begin(), forms.end(), form);
+    if (!unitFactors) {
+      materialOfMesh.push_back(part.materialIndex);
+      continue;
+    }
+    if (found == forms.end()) found = forms.insert(forms.end(), form);
+    materialOfMesh.push_back(static_cast<std::uint32_t>(found - forms.begin()));
+  }
+  if (!unitFactors) {
+    forms.clear();
+    for (std::uint32_t k = 0; k < scene.materials.size(); ++k) forms.emplace_back(k, 0xFFFFFFFFU);
+  }
+  result->mNumMaterials = static_cast<unsigned>(forms.size());
+  result->mMaterials = new aiMaterial*[forms.size()];
+  for (std::size_t k = 0; k < forms.size(); ++k) {
+    const MaterialForm form{withTextures, forms[k].second, unitFactors};
+    result->mMaterials[k] = materialOf(scene.materials[forms[k].first], form, images.names).release();
   }
   if (withTextures && !images.inScene.empty()) {
     result->mNumTextures = static_cast<unsigned>(images.inScene.size());
@@ -402,9 +482,11 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
   result->mNumMeshes = static_cast<unsigned>(scene.meshes.size());
   result->mMeshes = new aiMesh*[scene.meshes.size()];
   for (std::size_t k = 0; k < scene.meshes.size(); ++k) {
-    result->mMeshes[k] =
-        faceNormals ? soupOf(scene.meshes[k], positions, triangles).release()
-                    : meshOf(scene.meshes[k], positions, normals, triangles, turned).release();
+    result->mMeshes[k] = faceNormals ? soupOf(scene.meshes[k], positions, triangles).release()
+                                     : meshOf(scene.meshes[k], positions, normals, triangles,
+                                              turned, unitFactors)
+                                           .release();
+    result->mMeshes[k]->mMaterialIndex = materialOfMesh[k];
   }
   return result;
 }
@@ -451,7 +533,7 @@ std::vector<Point3> turnedFor3ds(const std::vector<Point3>& positions) {
 }  // namespace
 
 std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
-                             const ModelScene& scene) {
+                             ModelScene scene) {
   const std::string_view format = assimpExporterFor(path);
   if (format.empty()) return encodeFailure("no exporter for this name");
   const bool faceNormals = format == "stlb";
@@ -462,13 +544,15 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
   const std::vector<Point3> turned =
       format == "3ds" ? turnedFor3ds(modelMesh.positions) : std::vector<Point3>();
   const std::vector<Point3>& positions = format == "3ds" ? turned : modelMesh.positions;
+  const bool gltf = format == "glb2" || format == "gltf2";
+  prepareTexturesForSave(scene, path, format);
   const EmbeddedImages images = embeddedImages(scene, format, path);
   FileBytes files;
   {
     // The scene (and the exporter's copy of it) are gone before the files are handed over.
     std::unique_ptr<aiScene> exported = assimpScene(scene, positions, modelMesh.triangles,
                                                     faceNormals, withTextures, format == "3ds",
-                                                    straightToDisk, images);
+                                                    straightToDisk, gltf, images);
     makeExportNamesSafe(*exported, format, path);
     Assimp::Exporter exporter;
     exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "meshio/child_program.h"
@@ -38,52 +36,6 @@ ModelScene sceneToWrite(const FullMesh& mesh, const ModelScene& scene) {
   material.name = "material";
   whole.materials.push_back(material);
   return whole;
-}
-
-// A relative texture path of a model from `sourceFolder` (absolute), as the
-// file saved into `targetFolder` (absolute) must name it: the same file,
-// relative to the new folder. Absolute paths, embedded images ("*N") and
-// every path of a model with no folder stay as they are.
-std::string textureFromFolder(const std::string& texture, const std::string& sourceFolder,
-                              const std::filesystem::path& targetFolder) {
-  if (sourceFolder.empty() || texture.empty() || texture.starts_with('*') ||
-      std::filesystem::path(texture).is_absolute()) {
-    return texture;
-  }
-  // Readers of Windows-made files give back slashes.
-  std::string forward = texture;
-  std::replace(forward.begin(), forward.end(), '\\', '/');
-  const std::filesystem::path file =
-      (std::filesystem::path(sourceFolder) / forward).lexically_normal();
-  const std::filesystem::path relative = file.lexically_relative(targetFolder);
-  return relative.empty() ? texture : relative.generic_string();
-}
-
-// The string property's bytes for `text` (u32 length, the bytes, a zero).
-std::string propertyBytes(const std::string& text) {
-  std::string bytes(4, '\0');
-  const auto length = static_cast<std::uint32_t>(text.size());
-  std::memcpy(bytes.data(), &length, 4);
-  return bytes + text + '\0';
-}
-
-// The scene with every relative texture path rewritten for a save to `path`.
-void rewriteTexturePaths(ModelScene& scene, const std::string& path) {
-  if (scene.sourceFolder.empty()) return;
-  const std::filesystem::path target =
-      std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().parent_path();
-  for (SceneMaterial& material : scene.materials) {
-    material.diffuseTexture = textureFromFolder(material.diffuseTexture, scene.sourceFolder, target);
-    for (MaterialProperty& property : material.properties) {
-      if (property.key != "$tex.file" || property.type != 3 || property.data.size() < 5) continue;
-      std::uint32_t length = 0;
-      std::memcpy(&length, property.data.data(), 4);
-      if (length != property.data.size() - 5) continue;
-      const std::string texture = property.data.substr(4, length);
-      const std::string moved = textureFromFolder(texture, scene.sourceFolder, target);
-      if (moved != texture && moved.size() <= maxTransferText) property.data = propertyBytes(moved);
-    }
-  }
 }
 
 // True when the meshes cover `mesh` in order and every index and material is in range.
@@ -139,8 +91,7 @@ std::string saveModel(const std::string& path, const FullMesh& worldMesh, const 
 std::string saveModel(const std::string& path, const FullMesh& worldMesh, const ModelScene& scene,
                       FileCalls& calls, const SaveLimits& limits) {
   assert(isModelSaveName(path) && "saveModel is given a name isModelSaveName accepts");
-  ModelScene written = sceneToWrite(worldMesh, scene);
-  rewriteTexturePaths(written, path);
+  const ModelScene written = sceneToWrite(worldMesh, scene);
   assert(sceneMatches(worldMesh, written) && "the scene describes the mesh it is saved with");
   const std::string name = lastPathPart(path);
 
