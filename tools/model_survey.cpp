@@ -6,7 +6,7 @@
 // fit: the model's bounding-box centre and largest half-extent. With
 // --save FOLDER, every model imported is also saved as FOLDER/N.glb (N its
 // place on the command line, from 1; with --first K from K) and loaded
-// again; saved is "same" when that gives the same meshes, triangles (corners
+// again (with --as gltf as FOLDER/N.gltf and its buffer); saved is "same" when that gives the same meshes, triangles (corners
 // to float rounding), texture coordinates, normals (the file's, where it
 // had them) and material names, else what differed or the message. The
 // saves are kept for the glTF validator. For trying the formats on
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "meshio/model_import.h"
+#include "meshio/model_names.h"
 #include "meshio/model_save.h"
 
 namespace {
@@ -41,8 +42,10 @@ std::string meshDifference(const ModelImport& a, const SceneMesh& pa, const Mode
   constexpr float corner = 1e-5F;
   constexpr float direction = 1e-5F;
   if (pa.triangleCount != pb.triangleCount) return "other triangles in a mesh";
-  const std::string& name = a.scene.materials[pa.materialIndex].name;
-  // A material without a name is given one by the save.
+  // The name as the GLB save writes it (UTF-8: a Latin-1 name is turned);
+  // a material without a name is given one by the save.
+  const std::string name =
+      safeSceneName(a.scene.materials[pa.materialIndex].name, nameRulesFor("glb2"), 1 << 20);
   if (!name.empty() && name != b.scene.materials[pb.materialIndex].name) {
     return "other material name";
   }
@@ -124,9 +127,13 @@ int main(int argc, char** argv) {
     saveFolder = argv[2];
     first = 3;
   }
-  if (argc > first + 1 && std::string_view(argv[first]) == "--first") {
-    number = std::stol(argv[first + 1]);
-    first += 2;
+  std::string extension = "glb";
+  for (bool more = true; more && argc > first + 1;) {
+    const std::string_view option = argv[first];
+    more = option == "--first" || option == "--as";
+    if (option == "--first") number = std::stol(argv[first + 1]);
+    if (option == "--as") extension = argv[first + 1];
+    if (more) first += 2;
   }
   for (int k = first; k < argc; ++k, ++number) {
     const std::string path = argv[k];
@@ -146,7 +153,7 @@ int main(int argc, char** argv) {
     for (const SceneMesh& part : loaded.scene.meshes) textured += part.texCoords.empty() ? 0 : 1;
     const ModelFit& fit = loaded.scene.fit;
     std::string saved;
-    if (!saveFolder.empty()) saved.append("\t").append(saveAndLoad(loaded, saveFolder + "/" + std::to_string(number) + ".glb"));
+    if (!saveFolder.empty()) saved.append("\t").append(saveAndLoad(loaded, saveFolder + "/" + std::to_string(number) + "." + extension));
     std::printf("ok\t%s\t%zu\t%zu\t%zu\t%zu\t%zu\t%.3f\t%.9g %.9g %.9g %.9g%s\n", path.c_str(),
                 loaded.mesh.triangles.size() / 3, loaded.mesh.positions.size(),
                 loaded.scene.meshes.size(), loaded.scene.materials.size(), textured, seconds,

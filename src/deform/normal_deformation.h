@@ -25,9 +25,9 @@ DeformJacobian deformJacobian(const ControlGrid& grid, Point3 halfSize, double s
 // same size) as deformVertices moves the position: a vertex outside the box
 // (bounds inclusive), one whose box parameter cannot be formed, and one
 // where J is singular (the lattice folds flat there) keeps its normal.
-// Where J turns the space inside out (det J < 0, a fold) the normal is the
-// one the turned surface has: sign(det J) J^-T n. Each result is of length 1
-// to float rounding. Runs on all cores from parallelVertexThreshold
+// Every other becomes J^-T n normalised, also where J turns the space inside
+// out (det J < 0: the surface folds over there, and its triangles turn
+// against their normals). Each result is of length 1 to float rounding. Runs on all cores from parallelVertexThreshold
 // vertices up; the result does not depend on it.
 void deformNormals(const ControlGrid& grid, std::span<const Point3> positions,
                    std::span<Point3> normals);
