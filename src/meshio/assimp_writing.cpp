@@ -534,8 +534,14 @@ std::vector<Point3> turnedFor3ds(const std::vector<Point3>& positions) {
 
 std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
                              ModelScene scene) {
-  const std::string_view format = assimpExporterFor(path);
+  std::string_view format = assimpExporterFor(path);
   if (format.empty()) return encodeFailure("no exporter for this name");
+  // Assimp's binary PLY writer declares colours as bytes but writes floats;
+  // a model with colours goes out as PLY text, which writes them right.
+  if (format == "plyb" && std::any_of(scene.meshes.begin(), scene.meshes.end(),
+                                      [](const SceneMesh& part) { return !part.colours.empty(); })) {
+    format = "ply";
+  }
   const bool faceNormals = format == "stlb";
   // The X3D importer reads no texture its exporter writes (it takes the url
   // for numbers), so an X3D file with one would not load again.

@@ -226,3 +226,14 @@ with open("colours_two_uv.gltf", "w") as out:
 # The image two_materials.mtl names (glTF saves name only images that are there).
 with open("wood.png", "wb") as out:
     out.write(png_bytes(2, 1, [[(153, 102, 51, 255), (120, 80, 40, 255)]]))
+
+# A triangle whose material names a TGA image (2 x 2, uncompressed, 32 bits),
+# which glTF cannot hold: a glTF save embeds it as PNG.
+with open("stone.tga", "wb") as out:
+    out.write(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, 2, 2, 32, 8))
+    out.write(bytes([0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255]))
+with open("tga_texture.obj", "w") as out:
+    out.write("mtllib tga_texture.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+              "usemtl stone\nf 1/1 2/2 3/3\n")
+with open("tga_texture.mtl", "w") as out:
+    out.write("newmtl stone\nKd 1 1 1\nmap_Kd stone.tga\n")
