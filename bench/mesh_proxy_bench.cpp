@@ -2,9 +2,9 @@
 // triangles of a generated torus, as an imported model holds it (shared
 // vertices) and as a RAW file holds it (a soup), and of the shapes that are
 // hard on a simplifier (one triangle repeated, every corner at one point,
-// zero-area triangles, a fan, a soup of random triangles, long slivers), at
-// 250 thousand and 1 million triangles so that the growth shows. Items are
-// triangles of the full mesh.
+// zero-area triangles, a fan, a soup of random triangles, long slivers, one
+// edge shared by every triangle), at 250 thousand and 1 million triangles so
+// that the growth shows. Items are triangles of the full mesh.
 #include <benchmark/benchmark.h>
 
 #include "geometry/mesh_proxy.h"
@@ -37,6 +37,7 @@ void proxyOfShape(benchmark::State& state) {
 }
 FullMesh flatShape(std::uint32_t count) { return flatTriangles(count); }
 FullMesh randomShape(std::uint32_t count) { return randomSoup(count); }
+FullMesh spineShape(std::uint32_t count) { return books(1, count); }
 
 #define FFD_PROXY_SHAPE(name, shape)      \
   BENCHMARK_TEMPLATE(proxyOfShape, shape) \
@@ -50,5 +51,6 @@ FFD_PROXY_SHAPE("proxyOfFlatTriangles", flatShape);
 FFD_PROXY_SHAPE("proxyOfFan", fan);
 FFD_PROXY_SHAPE("proxyOfRandomSoup", randomShape);
 FFD_PROXY_SHAPE("proxyOfSlivers", slivers);
+FFD_PROXY_SHAPE("proxyOfSharedEdge", spineShape);
 
 }  // namespace

@@ -146,16 +146,23 @@ void writeMillionTrianglesInPieces(benchmark::State& state) {
 }
 BENCHMARK(writeMillionTrianglesInPieces)->Unit(benchmark::kMillisecond);
 
-void readMillionTriangles(benchmark::State& state) {
+// The 1M-triangle text through the vertex-list reader: in pieces on all
+// cores (the program's way) and item by item on one (the way before it).
+void readMillionTriangles(benchmark::State& state, RawTextReading reading) {
   const std::string text = rawTrianglesText(largeMesh());
   for (auto _ : state) {
     ViewSource source(text);
-    const RawVerticesRead read = readRawVertices(source, 3'000'000);
+    const RawVerticesRead read = readRawVertices(source, 3'000'000, reading);
     if (read.failure != RawReadFailure::None) state.SkipWithError("the large mesh does not read");
     benchmark::DoNotOptimize(read.centre);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(readMillionTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readMillionTriangles, pieces, RawTextReading::Pieces)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readMillionTriangles, itemByItem, RawTextReading::ItemByItem)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Fuzz target: the RAW reader on arbitrary bytes. The first byte picks the
 // piece size the text is handed out in; the fast item reading of the pieces
 // must give, bit for bit, what the straightforward reading of the whole text
-// gives (so neither the piece size nor the fast path changes a result).
+// gives (so neither the piece size nor the fast path changes a result), and
+// the reading in pieces on all cores what the item-by-item one gives.
 // A read that succeeds must give finite vertices within its limit, padded
 // with zero corners to whole triangles, the triangle count and box that
 // belong to them, and a text that the writer makes of them must read back
@@ -67,17 +68,27 @@ void checkGoodRead(const RawVerticesRead& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t pieceSize = data[0] == 0 ? 65536 : data[0];
+  const std::size_t pieceSize = data[0] == 0 || data[0] >= 128 ? 65536 : data[0];
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   // One comparison for both rules: a difference is the piece size's or the fast path's.
   StringSource pieces(text, pieceSize);
-  const RawVerticesRead read = readRawVertices(pieces, vertexLimit);
+  const RawVerticesRead read = readRawVertices(pieces, vertexLimit, RawTextReading::ItemByItem);
   StringSource whole(text);
-  const RawVerticesRead straightforward =
-      readRawVerticesStraightforward(whole, vertexLimit);
+  const RawVerticesRead straightforward = readRawVerticesStraightforward(whole, vertexLimit);
   if (!rawReadDifference(read, straightforward).empty()) {
     fail("the fast reading of the pieces differs from the straightforward reading of the whole");
+  }
+  // The reading in pieces on all cores, at the default layout and at a tiny
+  // one the first byte picks, gives what the item-by-item reading gives.
+  const RawPieceLayout tiny{1 + data[0] % 61U, 1 + data[0] % 7U};
+  for (const RawPieceLayout& layout : {RawPieceLayout{}, tiny}) {
+    StringSource source(text, pieceSize);
+    if (!rawReadDifference(readRawVertices(source, vertexLimit, RawTextReading::Pieces, layout),
+                           read)
+             .empty()) {
+      fail("the reading in pieces differs from the item-by-item one");
+    }
   }
   if (read.failure != RawReadFailure::None) {
     if (read.failure != RawReadFailure::TooManyVertices &&

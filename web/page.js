@@ -47,12 +47,25 @@ function plainKeyOf(code, key) {
   return false;
 }
 
+// The program's undo and redo keys: Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (Cmd on
+// a Mac), by the letter the layout types; null for any other event.
+function undoKey(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
+  const letter = event.key.toLowerCase();
+  if (letter === 'z') return event.shiftKey ? 'Ctrl+Shift+Z' : 'Ctrl+Z';
+  if (letter === 'y' && !event.shiftKey) return 'Ctrl+Y';
+  return null;
+}
+
 // The program's key for a key-down event, or null when the page leaves the
-// event to the browser (shortcuts with Ctrl, Alt or Meta, keys of no meaning).
+// event to the browser (other shortcuts with Ctrl, Alt or Meta, keys of no
+// meaning).
 // AltGr characters count as typed characters: AltGr reports the AltGraph
 // state or, on some systems, Ctrl and Alt together; Alt alone (Option on a
 // Mac) types a character when it yields another one than the plain key.
 function programKey(event) {
+  const undo = undoKey(event);
+  if (undo !== null) return undo;
   const key = event.key;
   const altGr = event.getModifierState('AltGraph') || (event.ctrlKey && event.altKey);
   const printable = key.length === 1 && key >= ' ' && key <= '~';
@@ -88,8 +101,7 @@ class ModellerPage {
     this.folder = '';        // the working folder's path
     this.known = new Map();  // file name -> "size mtime" the user has (uploaded or downloaded)
     this.listed = '';        // what the file list shows, to redraw it only on change
-    this.previous = new Map();  // file name -> "size mtime" at the last listing
-    this.keysSinceSave = false;
+    this.programUnsaved = false;  // the program's state differs from its last save
 
     // Observed by the tests and shown to the user.
     this.beepCount = 0;
@@ -178,6 +190,9 @@ class ModellerPage {
     this.sound();
   }
 
+  // After each command: whether the work differs from what was last saved.
+  unsavedWork(unsaved) { this.programUnsaved = unsaved; }
+
   ended() {
     this.running = false;
     this.programEnded = true;
@@ -200,7 +215,6 @@ class ModellerPage {
     event.preventDefault();
     if (!this.running) return;
     this.keys.push(key);
-    this.keysSinceSave = true;
     this.resume();
   }
 
@@ -260,10 +274,12 @@ class ModellerPage {
     this.refreshFiles(true);
   }
 
-  // True while closing the tab would lose work: keys typed since the program
-  // last saved a file, or a saved file that has not been downloaded.
+  // True while closing the tab would lose work: the program's mesh or
+  // lattice changed since it last saved a file (an undo back to the saved
+  // state is saved), keys not yet taken, or a saved file that has not been
+  // downloaded.
   hasUnsavedWork() {
-    if (this.running && this.keysSinceSave) return true;
+    if (this.running && (this.programUnsaved || this.hasKey())) return true;
     return this.unsavedFiles().length > 0;
   }
 
@@ -340,14 +356,7 @@ class ModellerPage {
       .join('/');
     if (!force && state === this.listed) return;
     this.listed = state;
-    // A file that changed since the last listing and that the user does not
-    // have has just been saved by the program.
     const unsaved = new Set(this.unsavedFiles());
-    const current = new Map(names.map((name) => [name, this.signature(`${this.folder}/${name}`)]));
-    for (const [name, signature] of current) {
-      if (unsaved.has(name) && this.previous.get(name) !== signature) this.keysSinceSave = false;
-    }
-    this.previous = current;
     this.fileList.replaceChildren(...names.map((name) => {
       const size = this.fs.stat(`${this.folder}/${name}`).size;
       const item = this.document.createElement('li');

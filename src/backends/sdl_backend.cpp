@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,12 @@ constexpr KeyByScancode keypadKeys[] = {
 // The code a key-down event delivers, or empty when the key is not delivered
 // (printable keys come from text input instead).
 std::string keyCode(const SDL_Keysym& key) {
+  // Undo and redo, by the key the layout puts the letter on.
+  const bool control = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
+  if (control && key.sym == SDLK_z) {
+    return namedKeyCode((key.mod & KMOD_SHIFT) != 0 ? "Ctrl+Shift+Z" : "Ctrl+Z");
+  }
+  if (control && key.sym == SDLK_y) return namedKeyCode("Ctrl+Y");
   if ((key.mod & KMOD_NUM) == 0) {
     for (const KeyByScancode& k : keypadKeys) {
       if (k.scancode == key.scancode) return namedKeyCode(k.name);
@@ -167,13 +174,18 @@ class SdlBackend final : public Backend {
     SDL_Quit();
   }
 
-  // Initialises video, the window, the renderer and the texture; returns the
-  // problem, or "" when the window is up. Audio is tried after and may fail.
+  // Initialises video and the window (with a renderer and a texture where
+  // the window has no surface of its own); returns the problem, or "" when
+  // the window is up. Audio is tried at the first bell and may fail.
   std::string open() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A desktop tool, not a game: the screen saver and the compositor stay on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window's own surface takes the frame where the video driver has one
+    // (X11 does): no renderer, so no OpenGL driver is loaded (Mesa's alone
+    // took some 60 MB). Without one, a renderer and a texture show it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // An SDL_VIDEODRIVER set in the environment still takes precedence.
     const std::string drivers = visibleVideoDrivers();
     if (drivers.empty()) return "no display: SDL has no video driver for a visible window";
@@ -194,16 +206,18 @@ class SdlBackend final : public Backend {
     if (window_ == nullptr) return sdlError("no window");
     SDL_SetWindowMinimumSize(window_, Frame::width, Frame::height);
 
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) return sdlError("no renderer");
-    if (!createTexture()) return sdlError("no texture");
-
     argb_.assign(Frame::width * Frame::height, 0xFF000000U);
-    uploadFrame();
+    if (SDL_GetWindowSurface(window_) == nullptr) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      }
+      if (renderer_ == nullptr) return sdlError("no renderer");
+      if (!createTexture()) return sdlError("no texture");
+      uploadFrame();
+    }
     render();
     SDL_StartTextInput();
-    openAudio();
     return {};
   }
 
@@ -244,6 +258,12 @@ class SdlBackend final : public Backend {
   }
 
   void bell() override {
+    // The sound system is opened at the first bell, not at the start: the
+    // window shows sooner, and a session without a bell never loads it.
+    if (!audioTried_) {
+      audioTried_ = true;
+      openAudio();
+    }
     if (audio_ == 0) return;
     // A bell already sounding is not lengthened by more bells.
     if (SDL_GetQueuedAudioSize(audio_) > 0) return;
@@ -280,13 +300,19 @@ class SdlBackend final : public Backend {
   }
 
   void uploadFrame() {
+    if (texture_ == nullptr) return;  // the window's surface is drawn from argb_ itself
     SDL_UpdateTexture(texture_, nullptr, argb_.data(),
                       Frame::width * static_cast<int>(sizeof(std::uint32_t)));
   }
 
-  // Draws the texture at the largest whole scale that fits (at least 1),
+  // Draws the frame at the largest whole scale that fits (at least 1),
   // centred, on black.
   void render() {
+    needsRender_ = false;
+    if (renderer_ == nullptr) {
+      renderToSurface();
+      return;
+    }
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
@@ -297,7 +323,56 @@ class SdlBackend final : public Backend {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
-    needsRender_ = false;
+  }
+
+  // render() into the window's own surface: each frame pixel a scale x
+  // scale block, written straight into a 32-bit XRGB or ARGB surface, or
+  // through a staging image converted to any other format.
+  void renderToSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
+    if (surface == nullptr) return;
+    const int w = surface->w;
+    const int h = surface->h;
+    const int scale = std::max(1, std::min(w / Frame::width, h / Frame::height));
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    int pitch = surface->pitch;
+    if (!direct) {
+      pitch = w * static_cast<int>(sizeof(std::uint32_t));
+      staging_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    auto* const image = direct ? static_cast<unsigned char*>(surface->pixels)
+                               : reinterpret_cast<unsigned char*>(staging_.data());
+    const auto rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+    for (int y = 0; y < h; ++y) {
+      std::memset(image + static_cast<std::ptrdiff_t>(y) * pitch, 0, rowBytes);
+    }
+    // The frame's part that fits, when the surface is smaller than the frame.
+    const int left = (w - scale * Frame::width) / 2;
+    const int top = (h - scale * Frame::height) / 2;
+    const int firstColumn = std::max(0, (-left + scale - 1) / scale);
+    const int lastColumn = std::min(Frame::width, (w - left) / scale);
+    const int firstRow = std::max(0, (-top + scale - 1) / scale);
+    const int lastRow = std::min(Frame::height, (h - top) / scale);
+    for (int row = firstRow; row < lastRow; ++row) {
+      const int y = top + row * scale;
+      auto* const line =
+          reinterpret_cast<std::uint32_t*>(image + static_cast<std::ptrdiff_t>(y) * pitch);
+      const std::uint32_t* source = argb_.data() + static_cast<std::size_t>(row) * Frame::width;
+      for (int column = firstColumn; column < lastColumn; ++column) {
+        std::fill_n(line + left + column * scale, scale, source[column]);
+      }
+      for (int copy = 1; copy < scale; ++copy) {
+        std::memcpy(image + static_cast<std::ptrdiff_t>(y + copy) * pitch, line, rowBytes);
+      }
+    }
+    if (!direct) {
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, staging_.data(), pitch,
+                        surface->format->format, surface->pixels, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
   }
 
   void openAudio() {
@@ -383,8 +458,11 @@ class SdlBackend final : public Backend {
         break;
       case SDL_RENDER_DEVICE_RESET:
         // Every texture is lost with the device: make it again from the frame.
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        if (createTexture()) uploadFrame();
+        if (renderer_ != nullptr) {
+          if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+          texture_ = nullptr;
+          if (createTexture()) uploadFrame();
+        }
         needsRender_ = true;
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -398,13 +476,15 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::vector<std::uint32_t> argb_;  // the last frame shown, 0xAARRGGBB, row-major
-  std::uint64_t lastPresent_ = 0;    // SDL ticks (ms) of the last present
+  std::vector<std::uint32_t> argb_;     // the last frame shown, 0xAARRGGBB, row-major
+  std::vector<std::uint32_t> staging_;  // the window's image before conversion to its format
+  std::uint64_t lastPresent_ = 0;       // SDL ticks (ms) of the last present
   bool needsRender_ = false;
   std::deque<std::string> keys_;
   bool closeRequested_ = false;
   std::deque<std::string> droppedFiles_;  // paths, oldest first
   SDL_AudioDeviceID audio_ = 0;           // 0 while no device is open
+  bool audioTried_ = false;               // whether openAudio has run
   std::vector<std::int16_t> tone_;
 };
 

@@ -1,5 +1,5 @@
 // Supports: close button (a close request), dropped files, full screen
-// (Alt+Enter), the bell (a short tone, silent without an audio device), Esc
+// (Alt+Enter), Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (undo and redo), the bell (a short tone, silent without an audio device), Esc
 // giving up an import (and the window redrawn and answering while it runs),
 // and the process's own working folder for files. Does not support: a file
 // dialog, or any frame size but 640 x 480 scaled by whole factors.
@@ -9,7 +9,9 @@
 // short tone when an audio device opens, the window's close button as a
 // close request, Esc during an import as a request to give it up (the window
 // is redrawn and its events taken while the import runs), and files dropped
-// on the window as dropped files. Only this backend's source file sees SDL.
+// on the window as dropped files. The frame is drawn into the window's own
+// surface where the video driver has one (X11), through a renderer where it
+// has not (Wayland). Only this backend's source file sees SDL.
 #pragma once
 
 #include <memory>
@@ -25,6 +27,7 @@ struct SdlBackendResult {
 
 // Opens the window titled "VELM FFD Modeler", at twice the frame size when the
 // display has room, otherwise at the frame size. Fails when no display can be
-// reached or no window or renderer can be made; a missing audio device only
-// silences the bell.
+// reached or no window (or, without a window surface, no renderer) can be
+// made; a missing audio device only silences the bell (the device is opened
+// at the first bell).
 SdlBackendResult openSdlBackend();

@@ -27,7 +27,7 @@ namespace {
 // The shortest time between two frames shown during long work, in milliseconds.
 constexpr double progressInterval = 16.0;
 
-// The longest key name the page sends ("Backspace").
+// The longest key name the page sends ("Ctrl+Shift+Z").
 constexpr int keyNameLimit = 32;
 
 // The longest name of a dropped file, in UTF-8 bytes with the terminator
@@ -76,6 +76,9 @@ EM_ASYNC_JS(void, ffdPageWait, (void), {
 EM_JS(void, ffdPageBell, (void), {
   Module.page.bell();
 });
+EM_JS(void, ffdPageUnsavedWork, (int unsaved), {
+  Module.page.unsavedWork(unsaved !== 0);
+});
 EM_JS(void, ffdPageEnded, (void), {
   Module.page.ended();
 });
@@ -111,6 +114,8 @@ class WebBackend final : public Backend {
   }
 
   void bell() override { ffdPageBell(); }
+
+  void unsavedWork(bool unsaved) override { ffdPageUnsavedWork(unsaved ? 1 : 0); }
 
   bool takeCloseRequest() override { return false; }  // a tab closes without asking the program
 

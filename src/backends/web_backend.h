@@ -1,5 +1,6 @@
 // Supports: dropped files (onto the page), the bell (the page's tone and
-// beep counter), an in-memory working folder the page fills and downloads
+// beep counter), Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (undo and redo), the page's
+// unsaved-work warning following the program's saves and undos, an in-memory working folder the page fills and downloads
 // from, and nothing created outside it. Does not support: a close button (a
 // tab closes without asking the program), full screen (the page's own
 // layout), the machine's file system, giving up work with Esc (the page has

@@ -235,17 +235,31 @@ struct SpanOutcome {
 constexpr struct NoProgress {
 } noProgress;
 
+// What every piece of one deformation shares: the kernel, the nodes in
+// blend order, the box's half-size and the mesh centre (world coordinates).
+struct DeformSetup {
+  Kernel kernel;
+  BlendNodes nodes;
+  Point3 halfSize;
+  Point3 meshCentre;
+};
+
+DeformSetup deformSetup(const ControlGrid& grid, Point3 meshCentre, DeformPath path) {
+  return {kernelOf(path), blendNodes(grid), grid.frozenGridScale, meshCentre};
+}
+
 // Deforms `vertices` as deformVertices does, calling progress(i) for each
 // element i inside the box in increasing order, before that element is moved.
 template <SpanUse use, class Progress>
-SpanOutcome deformSpan(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
-                       DeformPath path, const Progress& progress) {
+SpanOutcome deformSpan(const DeformSetup& setup, std::span<Point3> vertices,
+                       const Progress& progress) {
   SpanOutcome outcome;
   if (vertices.empty()) return outcome;
   constexpr bool inPlace = use == SpanUse::Commit && std::is_same_v<Progress, NoProgress>;
-  const Kernel kernel = kernelOf(path);
-  const BlendNodes nodes = blendNodes(grid);
-  const Point3 h = grid.frozenGridScale;
+  const Kernel kernel = setup.kernel;
+  const BlendNodes& nodes = setup.nodes;
+  const Point3 h = setup.halfSize;
+  const Point3 meshCentre = setup.meshCentre;
   Point3 deformed[inPlace ? 1 : batchSize];
   unsigned char state[batchSize];
   for (std::size_t first = 0; first < vertices.size(); first += batchSize) {
@@ -367,10 +381,10 @@ void deformPoints(const ControlGrid& grid, std::span<const float> s, std::span<c
 
 std::size_t deformVertices(const ControlGrid& grid, Point3 meshCentre, std::span<Point3> vertices,
                            DeformPath path) {
+  // The nodes are put in blend order once, not once a piece.
+  const DeformSetup setup = deformSetup(grid, meshCentre, path);
   return forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
-    return deformSpan<SpanUse::Commit>(grid, meshCentre, vertices.subspan(first, count), path,
-                                       noProgress)
-        .inside;
+    return deformSpan<SpanUse::Commit>(setup, vertices.subspan(first, count), noProgress).inside;
   });
 }
 
@@ -380,19 +394,18 @@ DeformOutcome deformVerticesWithinRange(const ControlGrid& grid, Point3 meshCent
                                         DeformPath path) {
   DeformOutcome outcome;
   const bool certain = deformationStaysFinite(grid, meshCentre);
+  const DeformSetup setup = deformSetup(grid, meshCentre, path);
   if (progress) {
     // Counted element by element: one thread, in order.
     if (certain) {
-      outcome.inside =
-          deformSpan<SpanUse::Commit>(grid, meshCentre, vertices, path, progress).inside;
+      outcome.inside = deformSpan<SpanUse::Commit>(setup, vertices, progress).inside;
       return outcome;
     }
-    const SpanOutcome checked =
-        deformSpan<SpanUse::Check>(grid, meshCentre, vertices, path, progress);
+    const SpanOutcome checked = deformSpan<SpanUse::Check>(setup, vertices, progress);
     outcome.inside = checked.inside;
     outcome.finite = checked.nonFinite == 0;
     if (outcome.finite) {
-      deformSpan<SpanUse::Commit>(grid, meshCentre, vertices, path, noProgress);
+      deformSpan<SpanUse::Commit>(setup, vertices, noProgress);
     }
     return outcome;
   }
@@ -400,8 +413,8 @@ DeformOutcome deformVerticesWithinRange(const ControlGrid& grid, Point3 meshCent
     // A first pass writes nothing and finds whether any result overflows.
     std::atomic<std::size_t> nonFinite{0};
     outcome.inside = forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
-      const SpanOutcome piece = deformSpan<SpanUse::Check>(
-          grid, meshCentre, vertices.subspan(first, count), path, noProgress);
+      const SpanOutcome piece =
+          deformSpan<SpanUse::Check>(setup, vertices.subspan(first, count), noProgress);
       if (piece.nonFinite != 0) nonFinite += piece.nonFinite;
       return piece.inside;
     });

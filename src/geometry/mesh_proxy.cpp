@@ -57,34 +57,61 @@ std::size_t countFirsts(std::span<const std::uint32_t> first) {
   });
 }
 
+// The mesh as its own welding: positions already distinct and numbered in
+// the order of their first use.
+WeldedMesh weldedAsItIs(const FullMesh& mesh) {
+  WeldedMesh welded;
+  welded.positions = filledBigArray(mesh.positions.size(), Point3{});
+  welded.fullMeshVertex = filledBigArray<std::uint32_t>(mesh.positions.size(), 0);
+  welded.triangles = filledBigArray(mesh.triangles.size(), 0U);
+  forEachVertexPiece(mesh.positions.size(), [&](std::size_t first, std::size_t count) {
+    for (std::size_t v = first; v < first + count; ++v) {
+      welded.positions[v] = mesh.positions[v];
+      welded.fullMeshVertex[v] = static_cast<std::uint32_t>(v);
+    }
+    return std::size_t{0};
+  });
+  forEachVertexPiece(mesh.triangles.size(), [&](std::size_t first, std::size_t count) {
+    std::copy_n(mesh.triangles.data() + first, count, welded.triangles.data() + first);
+    return std::size_t{0};
+  });
+  return welded;
+}
+
 // The welded vertices are numbered in the order the triangles first use
 // them, as meshopt_generateVertexRemap numbers them.
-WeldedMesh weld(const FullMesh& mesh) {
+WeldedMesh weld(const FullMesh& mesh, ProxyPositions positions) {
   static_assert(sizeof(Point3) == sizeof(ItemKey), "Point3 is three packed floats");
   static_assert(std::is_same_v<unsigned int, std::uint32_t>, "meshoptimizer indices are ours");
+  if (positions == ProxyPositions::Joined) return weldedAsItIs(mesh);
   const std::size_t vertexCount = mesh.positions.size();
   BigArray<std::uint8_t> unused = filledBigArray<std::uint8_t>(vertexCount, 1);
   for (std::uint32_t index : mesh.triangles) unused[index] = 0;
-  // The first used full-mesh vertex at each used vertex's position.
-  const BigArray<std::uint32_t> first =
-      firstEqualKeys(std::as_bytes(std::span(mesh.positions)), unused);
+  // The first used full-mesh vertex at each used vertex's position; below,
+  // that first vertex's entry becomes its welded index, marked.
+  BigArray<std::uint32_t> first = firstEqualKeys(std::as_bytes(std::span(mesh.positions)), unused);
+  constexpr std::uint32_t welded = std::uint32_t{1} << 31;
+  assert(vertexCount < welded && "vertex numbers leave the top bit free");
   const std::size_t distinct = countFirsts(first);
-  WeldedMesh welded;
-  welded.positions = filledBigArray(distinct, Point3{});
-  welded.fullMeshVertex = filledBigArray<std::uint32_t>(distinct, 0);
-  welded.triangles = filledBigArray(mesh.triangles.size(), 0U);
-  BigArray<std::uint32_t> weldedIndex = filledBigArray(vertexCount, noItem);
+  WeldedMesh result;
+  result.positions = filledBigArray(distinct, Point3{});
+  result.fullMeshVertex = filledBigArray<std::uint32_t>(distinct, 0);
+  result.triangles = filledBigArray(mesh.triangles.size(), 0U);
   std::uint32_t next = 0;
   for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
-    const std::uint32_t vertex = first[mesh.triangles[i]];
-    if (weldedIndex[vertex] == noItem) {
-      welded.positions[next] = mesh.positions[vertex];
-      welded.fullMeshVertex[next] = vertex;
-      weldedIndex[vertex] = next++;
+    std::uint32_t vertex = first[mesh.triangles[i]];
+    if ((vertex & welded) == 0) {
+      std::uint32_t& entry = first[vertex];
+      if ((entry & welded) == 0) {
+        result.positions[next] = mesh.positions[vertex];
+        result.fullMeshVertex[next] = vertex;
+        entry = welded | next++;
+      }
+      vertex = entry;
     }
-    welded.triangles[i] = weldedIndex[vertex];
+    result.triangles[i] = vertex & ~welded;
   }
-  return welded;
+  return result;
 }
 
 // A triangle named by its turn that starts at its smallest vertex index, so
@@ -186,19 +213,55 @@ constexpr std::uint64_t sharingPerTriangle = 256;
 constexpr std::uint64_t sharingAllowance = std::uint64_t{1} << 22;
 
 bool simplifierTimeIsBounded(std::span<const unsigned int> triangles, std::size_t vertexCount) {
-  std::vector<std::uint32_t> sharing(vertexCount, 0);
+  BigArray<std::uint32_t> sharing = filledBigArray<std::uint32_t>(vertexCount, 0);
   for (unsigned int index : triangles) ++sharing[index];
   std::uint64_t sum = 0;
   for (std::uint64_t s : sharing) sum += s * s;
   return sum <= sharingPerTriangle * (triangles.size() / 3) + sharingAllowance;
 }
 
+// How many triangles have their corners in three different cells of the
+// sloppy simplifier's coarsest grid: the box round the positions cut in two
+// along each axis at half its longest side from its low corner. Where more
+// than it is asked to keep do (a soup of random triangles), its search finds
+// nothing, after passes over the whole mesh.
+std::size_t trianglesAcrossTheGrid(std::span<const unsigned int> triangles,
+                                   std::span<const Point3> positions) {
+  Point3 low = positions.front();
+  Point3 high = low;
+  for (const Point3& p : positions) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  }
+  const double extent =
+      std::max({double{high.x} - low.x, double{high.y} - low.y, double{high.z} - low.z});
+  const double scale = extent == 0.0 ? 0.0 : 1.0 / extent;
+  auto cell = [&](unsigned int vertex) {
+    const Point3& p = positions[vertex];
+    const auto half = [&](float value, float lowest) {
+      return (double{value} - lowest) * scale >= 0.5 ? 1U : 0U;
+    };
+    return half(p.x, low.x) | half(p.y, low.y) << 1U | half(p.z, low.z) << 2U;
+  };
+  return forEachVertexPiece(triangles.size() / 3, [&](std::size_t start, std::size_t count) {
+    std::size_t across = 0;
+    for (std::size_t t = start; t < start + count; ++t) {
+      const unsigned int a = cell(triangles[3 * t]);
+      const unsigned int b = cell(triangles[3 * t + 1]);
+      const unsigned int c = cell(triangles[3 * t + 2]);
+      across += a != b && b != c && c != a;
+    }
+    return across;
+  });
+}
+
 // Triangles of the welded mesh simplified to at most maxTriangles; empty when
 // it has no triangle that is not degenerate, or when neither simplifier
 // reaches the target with at least one triangle.
-MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
+MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles,
+                          ProxyPositions positions) {
   const std::size_t targetIndices = 3 * maxTriangles;
-  const WeldedMesh welded = weld(mesh);
+  WeldedMesh welded = weld(mesh, positions);
   auto proxyOf = [&](std::span<const unsigned int> kept, ProxyMethod method) {
     MeshProxy proxy;
     proxy.method = method;
@@ -221,23 +284,12 @@ MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   }
   const std::size_t degenerate = std::count(firstRepeat.begin(), firstRepeat.end(), noItem);
   BigArray<unsigned int> source =
-      keptTriangles(welded.triangles, distinct + degenerate,
-                    [&](std::size_t t) { return firstRepeat[t] == t || firstRepeat[t] == noItem; });
+      distinct + degenerate == welded.triangles.size() / 3
+          ? std::move(welded.triangles)
+          : keptTriangles(welded.triangles, distinct + degenerate, [&](std::size_t t) {
+              return firstRepeat[t] == t || firstRepeat[t] == noItem;
+            });
   BigArray<unsigned int> kept = filledBigArray(source.size(), 0U);
-  if (source.size() > prepassIndices) {
-    const std::size_t count = meshopt_simplifySloppy(
-        kept.data(), source.data(), source.size(), &welded.positions.front().x,
-        welded.positions.size(), sizeof(Point3), prepassIndices, unboundedError, nullptr);
-    // It finds nothing where most triangles span the whole mesh (a soup of
-    // random triangles); neither simplifier can then do better than a sample,
-    // and meshopt_simplify would take over a microsecond a triangle.
-    if (count == 0 || count > prepassIndices) {
-      return proxyOf(evenSample(source, maxTriangles), ProxyMethod::Sampled);
-    }
-    source.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
-    // It may go below the target.
-    if (source.size() <= targetIndices) return proxyOf(source, ProxyMethod::Sloppy);
-  }
   // The sloppy simplifier to the target on `triangles` of `points`, whose
   // vertices are welded vertices originalVertex[i] (empty: the same).
   auto sloppyProxy = [&](std::span<const unsigned int> triangles, std::span<const Point3> points,
@@ -251,6 +303,30 @@ MeshProxy simplifiedProxy(const FullMesh& mesh, std::size_t maxTriangles) {
     }
     return proxyOf(std::span(kept).first(count), ProxyMethod::Sloppy);
   };
+  // Many triangles at a vertex (a fan, a spine of pages): straight to the
+  // sloppy simplifier, as meshopt_simplify would be passed over after the
+  // sloppy pass below anyway.
+  if (!simplifierTimeIsBounded(source, welded.positions.size())) {
+    return sloppyProxy(source, welded.positions, {});
+  }
+  if (source.size() > prepassIndices) {
+    // Most triangles span the whole mesh (a soup of random triangles): the
+    // sloppy pass would find nothing, and neither simplifier can then do
+    // better than a sample (meshopt_simplify would take over a microsecond a
+    // triangle).
+    if (trianglesAcrossTheGrid(source, welded.positions) > prepassIndices / 3) {
+      return proxyOf(evenSample(source, maxTriangles), ProxyMethod::Sampled);
+    }
+    const std::size_t count = meshopt_simplifySloppy(
+        kept.data(), source.data(), source.size(), &welded.positions.front().x,
+        welded.positions.size(), sizeof(Point3), prepassIndices, unboundedError, nullptr);
+    if (count == 0 || count > prepassIndices) {
+      return proxyOf(evenSample(source, maxTriangles), ProxyMethod::Sampled);
+    }
+    source.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
+    // It may go below the target.
+    if (source.size() <= targetIndices) return proxyOf(source, ProxyMethod::Sloppy);
+  }
   const CompactMesh compact = compacted(source, welded.positions);
   if (!simplifierTimeIsBounded(compact.triangles, compact.positions.size())) {
     return sloppyProxy(compact.triangles, compact.positions, compact.originalVertex);
@@ -280,7 +356,8 @@ MeshProxy sampleMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
   return proxy;
 }
 
-MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
+MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles,
+                         [[maybe_unused]] ProxyPositions positions) {
   assert(maxTriangles > 0 && "a proxy has room for at least one triangle");
   assert(mesh.triangles.size() % 3 == 0 && "three indices a triangle");
   assert(std::all_of(mesh.triangles.begin(), mesh.triangles.end(),
@@ -290,7 +367,7 @@ MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles) {
 #ifdef FFD_HAVE_MESHOPTIMIZER
   // The simplifiers measure distances; an infinity or NaN would make them meaningless.
   if (allFinite(mesh.positions)) {
-    MeshProxy proxy = simplifiedProxy(mesh, maxTriangles);
+    MeshProxy proxy = simplifiedProxy(mesh, maxTriangles, positions);
     if (!proxy.corners.empty()) return proxy;
   }
 #endif

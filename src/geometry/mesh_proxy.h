@@ -40,7 +40,14 @@ struct MeshProxy {
 // whatever its shape (the welding and the search for repeats run on all
 // cores). The result depends on the positions at the time of the call only,
 // not on the number of threads.
-MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles);
+//
+// `positions` says what the caller knows of mesh.positions: nothing, or that
+// they are distinct to the bit, each used, and numbered in the order the
+// triangles first use them (as joinEqualPositions makes them); the welding,
+// which would then change nothing, is skipped. The result is the same.
+enum class ProxyPositions { Unknown, Joined };
+MeshProxy buildMeshProxy(const FullMesh& mesh, std::size_t maxTriangles,
+                         ProxyPositions positions = ProxyPositions::Unknown);
 
 // The sampled proxy: triangles floor(i x T / maxTriangles) for i = 0 ..
 // maxTriangles - 1 of the T triangles (all of them when T <= maxTriangles).

@@ -2,7 +2,9 @@
 
 #if defined(FFD_PARALLEL)
 #include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
+#include <tbb/task_group.h>
 #endif
 
 std::size_t forEachVertexPiece(std::size_t size,
@@ -18,4 +20,31 @@ std::size_t forEachVertexPiece(std::size_t size,
   }
 #endif
   return size == 0 ? 0 : work(0, size);
+}
+
+void forEachTask(std::size_t count, const std::function<void(std::size_t)>& work) {
+#if defined(FFD_PARALLEL)
+  if (count > 1) {
+    tbb::parallel_for(std::size_t{0}, count, [&work](std::size_t k) { work(k); });
+    return;
+  }
+#endif
+  for (std::size_t k = 0; k < count; ++k) work(k);
+}
+
+void runBeside(const std::function<void()>& aside, const std::function<void()>& here) {
+#if defined(FFD_PARALLEL)
+  tbb::task_group group;
+  group.run([&aside] { aside(); });
+  try {
+    here();
+  } catch (...) {
+    group.wait();
+    throw;
+  }
+  group.wait();
+#else
+  aside();
+  here();
+#endif
 }

@@ -19,3 +19,14 @@ inline constexpr std::size_t vertexPieceSize = 4096;
 // call work(0, size) on this thread. `work` must only touch its own piece.
 std::size_t forEachVertexPiece(std::size_t size,
                                const std::function<std::size_t(std::size_t, std::size_t)>& work);
+
+// Calls work(k) once for each k in 0 .. count - 1: on all cores in any order
+// with FFD_PARALLEL (however small count is), else in order on this thread.
+// `work` must only touch what belongs to its k.
+void forEachTask(std::size_t count, const std::function<void(std::size_t)>& work);
+
+// Runs `aside` (which may itself spread over the cores) on the other cores
+// while this thread runs `here`, and returns when both are done; with no
+// FFD_PARALLEL, aside and then here on this thread. They must not share
+// anything they change.
+void runBeside(const std::function<void()>& aside, const std::function<void()>& here);

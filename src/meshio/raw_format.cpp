@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "meshio/raw_pieces.h"
 #include "system/huge_pages.h"
 #include "text/number_text.h"
 
@@ -55,7 +56,10 @@ int RawItemReader::peekNextPiece() {
     if (ended_) return -1;
     chunk_ = source_.readChunk();
     position_ = 0;
-    if (chunk_.empty()) ended_ = true;
+    if (chunk_.empty()) {
+      ended_ = true;
+      askedPastEnd_ = true;
+    }
   }
   const char c = chunk_[position_];
   if (c == endOfTextMark) {
@@ -209,21 +213,30 @@ Point3 boxCentre(const Point3& smallest, const Point3& largest) {
 
 }  // namespace
 
-RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit) {
-  RawVerticesRead read;
-  // Room for the vertices the text probably holds, so that the list is not
-  // copied as it grows: a vertex takes at least 24 characters in the
-  // writer's form of all but the shortest numbers.
-  constexpr std::size_t leastVertexLength = 24;
-  read.vertices.reserve(std::min(source.sizeHint() / leastVertexLength, vertexLimit) + 2);
-  // A list of millions of vertices is filled faster on huge pages.
-  adviseHugePages(read.vertices.data(), read.vertices.capacity() * sizeof(Point3));
+Point3 rawBoxCentre(const Point3& smallest, const Point3& largest) {
+  return boxCentre(smallest, largest);
+}
 
+void reserveRawVertices(std::vector<Point3>& vertices, std::size_t sizeHint,
+                        std::size_t vertexLimit) {
+  // A vertex takes at least 24 characters in the writer's form of all but
+  // the shortest numbers.
+  constexpr std::size_t leastVertexLength = 24;
+  vertices.reserve(std::min(sizeHint / leastVertexLength, vertexLimit) + 2);
+  // A list of millions of vertices is filled faster on huge pages.
+  adviseHugePages(vertices.data(), vertices.capacity() * sizeof(Point3));
+}
+
+namespace {
+
+// readRawVertices item by item.
+void readItemByItem(CharSource& source, std::size_t vertexLimit, RawVerticesRead& read) {
   // The first vertex is read with no end test before it.
   RawItemReader reader(source);
   Point3 vertex;
   read.failure = readVertex(reader, vertex);
-  if (read.failure != RawReadFailure::None) return read;
+  read.askedPastEnd = reader.askedPastEnd();
+  if (read.failure != RawReadFailure::None) return;
   read.vertices.push_back(vertex);
   Point3& smallest = read.smallest;
   Point3& largest = read.largest;
@@ -231,10 +244,11 @@ RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit) {
   largest = vertex;
   while (!reader.atEndOfFile()) {
     read.failure = readVertex(reader, vertex);
-    if (read.failure != RawReadFailure::None) return read;
+    read.askedPastEnd = reader.askedPastEnd();
+    if (read.failure != RawReadFailure::None) return;
     if (read.vertices.size() == vertexLimit) {
       read.failure = RawReadFailure::TooManyVertices;
-      return read;
+      return;
     }
     read.vertices.push_back(vertex);
     smallest.x = std::min(smallest.x, vertex.x);
@@ -244,6 +258,21 @@ RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit) {
     largest.y = std::max(largest.y, vertex.y);
     largest.z = std::max(largest.z, vertex.z);
   }
+  read.askedPastEnd = reader.askedPastEnd();
+}
+
+}  // namespace
+
+RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit, RawTextReading reading,
+                                const RawPieceLayout& layout) {
+  if (reading == RawTextReading::Pieces)
+    return readRawVerticesInPieces(source, vertexLimit, layout);
+  RawVerticesRead read;
+  // Room for the vertices the text probably holds, so that the list is not
+  // copied as it grows.
+  reserveRawVertices(read.vertices, source.sizeHint(), vertexLimit);
+  readItemByItem(source, vertexLimit, read);
+  if (read.failure != RawReadFailure::None) return read;
   read.vertexCount = read.vertices.size();
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});

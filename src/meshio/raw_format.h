@@ -76,6 +76,10 @@ class RawItemReader {
   // number within the float range lying well inside the current piece;
   // false, with nothing read, otherwise.
   bool readPlainItems(float* values, int count);
+  // True once the reader has asked the source for characters after its last
+  // one (and got none); false while it has stopped short of the end, at a
+  // failure or at Ctrl-Z. Only a source that failed there was noticed failing.
+  bool askedPastEnd() const { return askedPastEnd_; }
 
  private:
   int peek();           // the next character as 0..255, or -1 at the end of the text
@@ -88,6 +92,7 @@ class RawItemReader {
   std::string_view chunk_;
   std::size_t position_ = 0;
   bool ended_ = false;
+  bool askedPastEnd_ = false;
   std::string item_;
 };
 
@@ -103,15 +108,35 @@ struct RawVerticesRead {
   Point3 smallest;                // per axis, over the vertices read
   Point3 largest;                 // per axis, over the vertices read
   Point3 centre;                  // (largest + smallest) / 2 per axis, rounded to float once
+  // Whether reading the text item by item asks the source past its last
+  // character (RawItemReader::askedPastEnd), on success and failure alike: a
+  // source whose reading failed counts as failed only then.
+  bool askedPastEnd = false;
+};
+
+// How readRawVertices goes through a text: in pieces read side by side on all
+// cores (the program's way, raw_pieces.h), or item by item through
+// RawItemReader on this thread (the way the pieces are checked against).
+enum class RawTextReading { Pieces, ItemByItem };
+
+// How the pieces reading cuts a text: it takes at most windowBytes characters
+// of the source at a time (the first window only as many as the source's size
+// hint asks for), and cuts a window into pieces of about pieceBytes. Only the
+// speed and the memory depend on it; tests make both tiny.
+struct RawPieceLayout {
+  std::size_t windowBytes = std::size_t{32} << 20;
+  std::size_t pieceBytes = std::size_t{256} << 10;
 };
 
 // Reads vertex triples until the end of the text. The first vertex is read
 // with no end test before it, so an empty text fails with PastEnd, as does a
 // triple cut short by the end. Stops with TooManyVertices as soon as a vertex
 // after the vertexLimit-th has been read (the caller words that message, with
-// the limit and the file's name). On any failure the other fields are
-// meaningless.
-[[nodiscard]] RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit);
+// the limit and the file's name). On any failure the other fields but
+// askedPastEnd are meaningless. Every reading and layout gives the same result.
+[[nodiscard]] RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit,
+                                              RawTextReading reading = RawTextReading::Pieces,
+                                              const RawPieceLayout& layout = {});
 
 // Writes the RAW text of `mesh` (world coordinates): the line of each
 // triangle in order, handed to `write` in pieces of some thousands of lines,

@@ -1,7 +1,7 @@
 // What a platform must supply to the screen services: present a frame,
 // deliver keys, wait for a key without spinning, sound the bell, and report a
 // request to close, a request to give up work (Esc during an import) and a
-// file dropped on the window. The in-memory backend
+// file dropped on the window, and hear whether the work is unsaved. The in-memory backend
 // (key scripts, PNG), the window backend and the web page backend implement
 // this and nothing more.
 #pragma once
@@ -58,6 +58,10 @@ class Backend {
   // may give up (an import): that Esc is no key. Called only during such a
   // wait, after progress. A platform where work cannot be given up keeps this one.
   virtual bool takeCancelRequest() { return false; }
+
+  // Whether the work differs from what was last saved, after each command (a
+  // page warns before its tab closes). A platform that does not ask keeps this one.
+  virtual void unsavedWork(bool /*unsaved*/) {}
 
   // The path of a file dropped on the window, once for each drop, oldest
   // first; empty when none waits. A platform without drops keeps this one.

@@ -1,10 +1,13 @@
-// Key codes shared by every backend: the character codes of Enter, Esc, Tab and
-// Backspace, and the PC scan codes of the extended keys, which pollKey delivers
-// as a zero byte followed by the scan code. Key scripts name them as {Name}.
+// Key codes shared by every backend: the character codes of Enter, Esc, Tab,
+// Backspace, Ctrl+Z and Ctrl+Y, and the PC scan codes of the extended keys,
+// which pollKey delivers as a zero byte followed by the scan code. Key
+// scripts name them as {Name}.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,10 +33,21 @@ inline constexpr std::array<NamedKey, 26> namedKeys = {{
     {"F11", {"\0\x85", 2}},  {"F12", {"\0\x86", 2}},
 }};
 
+// Undo and redo: the control characters of Ctrl+Z and Ctrl+Y, and for
+// Ctrl+Shift+Z, which has no character of its own, the Z key's scan code.
+inline constexpr std::array<NamedKey, 3> undoKeys = {{
+    {"Ctrl+Z", "\x1a"},
+    {"Ctrl+Y", "\x19"},
+    {"Ctrl+Shift+Z", {"\0\x2c", 2}},
+}};
+
 // The code of a named key, or empty when the name is unknown.
 inline std::string namedKeyCode(std::string_view name) {
-  for (const NamedKey& k : namedKeys) {
-    if (k.name == name) return std::string(k.code);
+  for (const auto& table :
+       {std::span<const NamedKey>(namedKeys), std::span<const NamedKey>(undoKeys)}) {
+    for (const NamedKey& k : table) {
+      if (k.name == name) return std::string(k.code);
+    }
   }
   return {};
 }

@@ -481,6 +481,8 @@ std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }
 
 void Screen::beep() { backend_.bell(); }
 
+void Screen::reportUnsavedWork(bool unsaved) { backend_.unsavedWork(unsaved); }
+
 void Screen::endProgram() { ended_ = true; }
 
 bool Screen::programEnded() const { return ended_; }

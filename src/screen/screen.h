@@ -102,6 +102,8 @@ class Screen : private FrameSource {
   std::string takeDroppedFile();
 
   void beep();
+  // Tells the platform whether the work differs from what was last saved.
+  void reportUnsavedWork(bool unsaved);
   void endProgram();  // marks the program as ended (exit code 0)
   bool programEnded() const;
 

@@ -2,7 +2,10 @@
 // table binds to it (a key bound to nothing beeps), and ends only through the
 // quit confirmation. The commands that are neither editing, file nor zoom
 // commands are here too: redraw, clear, the view presets, the patch and node
-// selections, object mode, the grid style and the quit confirmation.
+// selections, object mode, the grid style, the quit confirmation, and undo
+// (Ctrl+Z) and redo (Ctrl+Y, Ctrl+Shift+Z) through the undo history
+// (undo_history.h), which the loop fills around each command that may change
+// the mesh or the lattice.
 #pragma once
 
 class Screen;

@@ -5,6 +5,7 @@
 
 #include "deform/control_grid.h"
 #include "deform/lattice_file.h"
+#include "geometry/position_join.h"
 #include "meshio/model_names.h"
 #include "meshio/model_save.h"
 #include "meshio/raw_format.h"
@@ -16,6 +17,7 @@
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
+#include "shell/undo_history.h"
 
 namespace {
 
@@ -44,7 +46,11 @@ ModelImport importWhileWaiting(Screen& screen, const std::string& name,
                                const ImportLimits& limits) {
   const auto shownAfter = std::chrono::steady_clock::now() + readingNoteDelay;
   bool shown = false;
-  return importModel(name, limits, [&] {
+  // The cursor goes back where it was: what follows does not depend on how
+  // long the import took (the redraw after it clears the prompt line).
+  const int row = screen.cursorRow();
+  const int column = screen.cursorColumn();
+  ModelImport imported = importModel(name, limits, [&] {
     if (!shown && std::chrono::steady_clock::now() >= shownAfter) {
       shown = true;
       std::string note = "Reading " + lastPathPart(name);
@@ -54,6 +60,8 @@ ModelImport importWhileWaiting(Screen& screen, const std::string& name,
     }
     return screen.workMayGoOn();
   });
+  if (shown && column <= Screen::columns) screen.moveCursor(row, column);
+  return imported;
 }
 
 MeshLoad loadModel(ModellerState& state, Screen& screen, const std::string& name,
@@ -76,7 +84,9 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
   if (std::string opened = file.openTextFile(name); !opened.empty()) return {opened, ""};
   RawVerticesRead read = readRawVertices(file, vertexLimit);
   file.closeTextFile();
-  if (!file.failure().empty()) return {file.failure(), ""};
+  // A read error counts where the reading went as far as it (the reading in
+  // pieces takes the file ahead of the items it needs).
+  if (!file.failure().empty() && read.askedPastEnd) return {file.failure(), ""};
   if (read.failure == RawReadFailure::TooManyVertices) {
     return {promptRowMessage(lastPathPart(name) + " is too big: more than " +
                              std::to_string(vertexLimit) + " vertices"),
@@ -86,17 +96,25 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
     return {std::string(rawReadFailureMessage(read.failure)), ""};
   }
 
-  // The soup in file order; the corners after the last vertex up to the end
-  // of the last triangle are zero.
-  FullMesh soup;
-  soup.positions = std::move(read.vertices);
-  soup.triangles.resize(soup.positions.size());
-  std::iota(soup.triangles.begin(), soup.triangles.end(), 0U);
+  // The corners in file order; those after the last vertex up to the end of
+  // the last triangle are zero. A mesh counted once keeps each distinct
+  // position once (F and the object edits then compute it once, with the
+  // same bits for every corner); one counted element by element stays the soup.
   const MeshCounting counting = read.vertexCount <= eachElementCountedVertices
                                     ? MeshCounting::EachElement
                                     : MeshCounting::Once;
+  FullMesh mesh;
+  if (counting == MeshCounting::Once) {
+    mesh = joinEqualPositions(read.vertices);
+  } else {
+    mesh.positions = std::move(read.vertices);
+    mesh.triangles.resize(mesh.positions.size());
+    std::iota(mesh.triangles.begin(), mesh.triangles.end(), 0U);
+  }
   state.meshFileName = name;
-  std::string note = adoptMesh(state, std::move(soup), ModelScene{}, read.centre, counting);
+  std::string note =
+      adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting,
+                counting == MeshCounting::Once ? ProxyPositions::Joined : ProxyPositions::Unknown);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
   return {"", std::move(note)};
 }
@@ -120,6 +138,7 @@ void openMeshFile(ModellerState& state, Screen& screen, const std::string& name)
 
 void saveCommand(ModellerState& state, Screen& screen) {
   const std::string failure = saveRawFile(state, screen);
+  if (failure.empty()) markSaved(state.undo);
   redraw(state, screen);
   showMessage(screen, failure);
 }
@@ -161,6 +180,11 @@ std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) 
 std::string saveMeshFile(ModellerState& state, Screen& screen, FileCalls& files) {
   const MeshRecord& mesh = state.mesh;
   if (isModelSaveName(state.meshFileName)) {
+    // A RAW file's mesh goes out as the soup it was read as (its normals are
+    // those of its triangles), however its positions are kept.
+    if (mesh.scene.meshes.empty()) {
+      return saveModel(state.meshFileName, cornerSoup(mesh.geometry), mesh.scene, files);
+    }
     return saveModel(state.meshFileName, mesh.geometry, mesh.scene, files);
   }
 

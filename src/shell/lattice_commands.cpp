@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "meshio/model_names.h"
@@ -11,6 +12,7 @@
 #include "shell/modeller_state.h"
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
+#include "shell/undo_history.h"
 
 namespace {
 
@@ -61,7 +63,8 @@ std::string placeLatticeOnMesh(ModellerState& state, const LatticeRecord& lattic
            refitted(p.z, from.scale, from.centreZ, to.scale, to.centreZ)};
       if (!isFinitePoint(p)) return "Overflow";
     }
-    state.mesh.geometry.positions = std::move(moved);
+    std::swap(state.mesh.geometry.positions, moved);
+    keepReplacedPositions(state, std::move(moved), from);  // for the undo of the load
     state.mesh.scene.fit = to;
   }
   placeLattice(lattice, state.grid, state.meshCentre);
@@ -102,6 +105,7 @@ LatticeFileRead readLatticeFile(const std::string& name, FileCalls& files) {
 
 void loadLatticeCommand(ModellerState& state, Screen& screen, const std::string& name,
                         FileCalls& files) {
+  nameStep(state, "lattice load");
   const LatticeFileRead read = readLatticeFile(name, files);
   const std::string failure =
       read.failure.empty() ? placeLatticeOnMesh(state, read.lattice, name) : read.failure;

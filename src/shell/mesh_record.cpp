@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "shell/modeller_state.h"
+#include "shell/undo_history.h"
 
 Point3 boundingBoxCentre(std::span<const Point3> points) {
   if (points.empty()) return {};
@@ -20,10 +21,11 @@ Point3 boundingBoxCentre(std::span<const Point3> points) {
 }
 
 std::string adoptMesh(ModellerState& state, FullMesh geometry, ModelScene scene, Point3 centre,
-                      MeshCounting counting) {
+                      MeshCounting counting, ProxyPositions positions) {
   assert(!geometry.triangles.empty() && "a loaded mesh has at least one triangle");
+  keepReplacedMesh(state);  // for the undo of the load
   MeshRecord& mesh = state.mesh;
-  mesh.proxy = buildMeshProxy(geometry, maxDrawnTriangles);
+  mesh.proxy = buildMeshProxy(geometry, maxDrawnTriangles, positions);
   mesh.geometry = std::move(geometry);
   mesh.scene = std::move(scene);
   mesh.counting = counting;

@@ -52,11 +52,12 @@ struct MeshRecord {
 Point3 boundingBoxCentre(std::span<const Point3> points);
 
 // Makes `geometry` (world coordinates, at least one triangle) the state's
-// mesh with `scene` and `counting`: builds its proxy, sets meshCentre to
-// `centre` and both grid scales to (1, 1, 1). Returns the note for the prompt
-// line, "Showing P of T triangles", or "" when the proxy is the whole mesh.
+// mesh with `scene` and `counting`: builds its proxy (`positions` as
+// buildMeshProxy takes it), sets meshCentre to `centre` and both grid scales
+// to (1, 1, 1). Returns the note for the prompt line, "Showing P of T
+// triangles", or "" when the proxy is the whole mesh.
 std::string adoptMesh(ModellerState& state, FullMesh geometry, ModelScene scene, Point3 centre,
-                      MeshCounting counting);
+                      MeshCounting counting, ProxyPositions positions = ProxyPositions::Unknown);
 
 // The number of triangles drawn (the proxy's), as the Info row shows it: 0 .. 1666.
 std::int16_t drawnTriangleCount(const MeshRecord& mesh);

@@ -1,6 +1,6 @@
 // ModellerState: the one record of all the modeller's state (views, mesh,
-// grid, mode, selection, file name, last key), created once at start-up and
-// passed explicitly to every command.
+// grid, mode, selection, file name, last key, undo history), created once at
+// start-up and passed explicitly to every command.
 #pragma once
 
 #include <array>
@@ -10,10 +10,10 @@
 #include "deform/control_grid.h"
 #include "geometry/object_transform.h"
 #include "geometry/point3.h"
+#include "shell/edit_mode.h"
 #include "shell/mesh_record.h"
+#include "shell/undo_history.h"
 #include "view/view.h"
-
-enum class EditMode { None, Node, Patch, Object };
 
 // A grid rebuild (load, W) leaves selectedPatch at 3, the last patch it builds.
 inline constexpr std::int16_t patchAfterGridRebuild = 3;
@@ -35,6 +35,7 @@ struct ModellerState {
   // The last command key; the R, T, S and W commands keep their axis answer
   // here and the quit confirmation its answer, as the command loop reads it.
   std::string lastKey;
+  UndoHistory undo;  // the steps Ctrl+Z takes back and Ctrl+Y brings again
 };
 
 // viewCount 2, editMode None, meshFileName "-none-", gridStyle 3, currentView 0,

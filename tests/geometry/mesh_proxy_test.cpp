@@ -15,6 +15,7 @@
 #endif
 
 #include "reference/build_features.h"
+#include "support/float_bits.h"
 #include "support/generated_mesh.h"
 #include "support/point_checks.h"
 
@@ -29,27 +30,6 @@ void expectValidProxy(const MeshProxy& proxy, const FullMesh& mesh, std::size_t 
   EXPECT_LE(proxy.triangleCount(), limit);
   EXPECT_TRUE(std::all_of(proxy.corners.begin(), proxy.corners.end(),
                           [&](std::uint32_t i) { return i < mesh.positions.size(); }));
-}
-
-// Books of `pages` triangles each: all pages of a book share its spine, the
-// edge from (x, 0, z) to (x, 0.2, z). No edge of a book can collapse, so
-// meshopt_simplify keeps every triangle. The books stand in rows of 40.
-FullMesh books(std::uint32_t count, std::uint32_t pages) {
-  FullMesh mesh;
-  for (std::uint32_t b = 0; b < count; ++b) {
-    const float x = -1.0F + 0.05F * static_cast<float>(b % 40);
-    const float z = -1.0F + 0.05F * static_cast<float>(b / 40);
-    const auto spine = static_cast<std::uint32_t>(mesh.positions.size());
-    mesh.positions.push_back({x, 0.0F, z});
-    mesh.positions.push_back({x, 0.2F, z});
-    for (std::uint32_t p = 0; p < pages; ++p) {
-      const double angle = 6.0 * p / pages;
-      mesh.positions.push_back({x + static_cast<float>(0.02 * std::cos(angle)), 0.1F,
-                                z + static_cast<float>(0.02 * std::sin(angle))});
-      for (std::uint32_t k : {spine, spine + 1, spine + 2 + p}) mesh.triangles.push_back(k);
-    }
-  }
-  return mesh;
 }
 
 TEST(MeshProxy, SmallMeshIsWholeInOrder) {
@@ -141,12 +121,12 @@ TEST(MeshProxy, HardShapesTakeTheLinearWays) {
       {"one triangle repeated", repeatedTriangle(20000), ProxyMethod::Distinct},
       // No triangle that is not degenerate: a sample, as before.
       {"all corners at one point", pointTriangles(20000), ProxyMethod::Sampled},
-      // 20 000 triangles share vertex 0: meshopt_simplify is passed over.
+      // 20 000 triangles share vertex 0: straight to the sloppy simplifier.
       {"fan", fan(20000), ProxyMethod::Sloppy},
       {"spine of 20 000 pages", books(1, 20000), ProxyMethod::Sampled},
       // The sloppy pass to 50 000 leaves fewer than 1666 triangles.
       {"flat triangles", flatTriangles(150000), ProxyMethod::Sloppy},
-      // The sloppy pass finds nothing: most triangles span the mesh.
+      // Most triangles span the mesh: the sloppy pass would find nothing.
       {"random soup", randomSoup(200000), ProxyMethod::Sampled},
       {"long slivers", slivers(20000), ProxyMethod::Simplified},
   };
@@ -220,6 +200,26 @@ TEST(MeshProxy, SampleTakesEvenlySpacedTriangles) {
 TEST(MeshProxy, SameMeshGivesSameProxy) {
   const FullMesh soup = soupOf(generatedTorus(120, 40));
   EXPECT_EQ(buildMeshProxy(soup, proxyLimit).corners, buildMeshProxy(soup, proxyLimit).corners);
+}
+
+// A mesh whose positions are joined already is not welded again: the proxy
+// is the one the welding gives, and names the same positions as the soup's.
+TEST(MeshProxy, JoinedPositionsGiveTheProxyOfTheWelding) {
+  for (const FullMesh& soup :
+       {soupOf(generatedTorus(100, 50)), randomSoup(5000), soupOf(slivers(4000))}) {
+    const FullMesh joined = joinEqualPositions(soup.positions);
+    const MeshProxy welded = buildMeshProxy(joined, proxyLimit);
+    const MeshProxy asJoined = buildMeshProxy(joined, proxyLimit, ProxyPositions::Joined);
+    EXPECT_EQ(asJoined.method, welded.method);
+    EXPECT_EQ(asJoined.corners, welded.corners);
+    const MeshProxy ofSoup = buildMeshProxy(soup, proxyLimit);
+    ASSERT_EQ(ofSoup.corners.size(), asJoined.corners.size());
+    for (std::size_t k = 0; k < ofSoup.corners.size(); ++k) {
+      ASSERT_TRUE(
+          sameBits(soup.positions[ofSoup.corners[k]], joined.positions[asJoined.corners[k]]))
+          << "proxy corner " << k;
+    }
+  }
 }
 
 }  // namespace

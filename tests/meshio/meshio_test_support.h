@@ -18,7 +18,8 @@
 
 // The system's file calls, except that writes fail with `writeError` once
 // `writeBudget` bytes have been written (the last write that fits partly is
-// cut short, as on a filling disk), the sync, close and rename fail with
+// cut short, as on a filling disk), reads likewise with `readError` once
+// `readBudget` bytes have been read, the sync, close and rename fail with
 // their error when it is set (0: no fault), or only the rename numbered
 // `failingRename` (0 the first; -1: none), and `namedTemporaries` makes the
 // system one without unnamed files (every temporary file has a name).
@@ -26,6 +27,8 @@ class FaultyFileCalls final : public FileCalls {
  public:
   long writeBudget = -1;  // bytes that may still be written; -1 for no limit
   int writeError = ENOSPC;
+  long readBudget = -1;  // bytes that may still be read; -1 for no limit
+  int readError = EIO;
   int syncError = 0;
   int closeError = 0;
   int renameError = 0;
@@ -38,7 +41,12 @@ class FaultyFileCalls final : public FileCalls {
     return system_.openFile(path, flags, mode);
   }
   long readFile(int fd, char* buffer, std::size_t size) override {
-    return system_.readFile(fd, buffer, size);
+    if (readBudget < 0) return system_.readFile(fd, buffer, size);
+    if (readBudget == 0) return -readError;
+    const long count =
+        system_.readFile(fd, buffer, std::min(size, static_cast<std::size_t>(readBudget)));
+    if (count > 0) readBudget -= count;
+    return count;
   }
   long writeFile(int fd, const char* data, std::size_t size) override {
     ++writeCalls;

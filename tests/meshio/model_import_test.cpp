@@ -484,6 +484,55 @@ TEST(ZipDeclaredSize, Zip64SizesBombsAndCommentedEndRecords) {
   EXPECT_FALSE(zipDirectoryPlace(zip, 40, offset, size));
 }
 
+// The header forms the PLY and OFF checks read, each at the least bytes its
+// counts need (Fits) and one byte fewer (BeyondFile), and headers they cannot
+// read, which are left to the importer (Fits whatever the size).
+TEST(DeclaredSize, PlyAndOffHeaderForms) {
+  const struct {
+    const char* label;
+    std::string header;
+    std::uint64_t least;  // bytes after the header; 0: not read
+    bool ply;
+  } cases[] = {
+      {"PLY with comments and CRLF",
+       "ply\r\nformat ascii 1.0\r\ncomment made by hand\r\n"
+       "element vertex 10\r\nproperty float x\r\nend_header\r\n",
+       19, true},
+      {"PLY in capitals, binary big-endian",
+       "PLY\nformat binary_big_endian 1.0\nelement vertex 4\n"
+       "property double x\nproperty uchar c\nend_header\n",
+       36, true},
+      {"PLY whose list counts only its count",
+       "ply\nformat binary_little_endian 1.0\n"
+       "element face 5\nproperty list uint8 int32 i\n"
+       "end_header\n",
+       5, true},
+      {"binary PLY of an unknown type",
+       "ply\nformat binary_little_endian 1.0\n"
+       "element vertex 1000000\nproperty half x\nend_header\n",
+       0, true},
+      {"PLY header without its end", "ply\nformat ascii 1.0\nelement vertex 1000000\n", 0, true},
+      {"OFF with counts on its line", "OFF 2 1 0\n", 13, false},
+      {"COFF with comments", "COFF\n# made by hand\n\n3 2 0 # counts\n", 21, false},
+      {"OFF without keyword", "4 0 0\n", 23, false},
+      {"binary OFF", "OFF BINARY\n1000000 0 0\n", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto check = [&c](std::uint64_t size) {
+      return c.ply ? plyDeclaredSize(c.header, size) : offDeclaredSize(c.header, size);
+    };
+    if (c.least == 0) {
+      EXPECT_EQ(check(c.header.size()), DeclaredSize::Fits);
+      continue;
+    }
+    EXPECT_EQ(check(c.header.size() + c.least), DeclaredSize::Fits);
+    EXPECT_EQ(check(c.header.size() + c.least - 1), DeclaredSize::BeyondFile);
+  }
+  EXPECT_EQ(plyDeclaredSize("plz\n", 4), DeclaredSize::NotTheFormat);
+  EXPECT_EQ(plyDeclaredSize(std::string(64, '\0'), 1 << 20), DeclaredSize::NotTheFormat);
+}
+
 // The counts a file holds exactly pass: the bound is the least a file can take.
 TEST(ImportModel, PlyAndOffOfTheLeastBytesLoad) {
   const ScratchFolder folder;

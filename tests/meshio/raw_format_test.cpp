@@ -19,6 +19,7 @@
 
 #include "reference/number_text_reference.h"
 #include "reference/raw_reader_reference.h"
+#include "support/generated_mesh.h"
 #include "support/point_checks.h"
 #include "support/printed_value.h"
 #include "support/raw_read_checks.h"
@@ -33,7 +34,9 @@ using namespace std::string_literals;
 // The vertex limit of the reads here: as many as 1666 triangles hold.
 constexpr std::size_t vertexLimit = 4998;
 
-RawVerticesRead readText(CharSource& source) { return readRawVertices(source, vertexLimit); }
+RawVerticesRead readText(CharSource& source, RawTextReading reading = RawTextReading::Pieces) {
+  return readRawVertices(source, vertexLimit, reading);
+}
 
 struct ReadCase {
   const char* label;
@@ -154,6 +157,44 @@ TEST_P(RawReadTable, ReadsVerticesCountAndCentreAtEveryPieceSize) {
   }
 }
 
+// Layouts of the reading in pieces that cut small texts everywhere: windows
+// and pieces down to one character (a window then holds a single item or
+// separator, and has to grow or be shortened to go on).
+const RawPieceLayout tinyLayouts[] = {{1, 1}, {2, 1}, {5, 2}, {16, 3}, {64, 7}, {4096, 1}};
+
+// The reading in pieces, at the default and at tiny layouts, against the
+// item-by-item readings (fast and straightforward) at every source piece size.
+std::string piecesDifference(const std::string& text, std::size_t limit, std::size_t pieceSize) {
+  StringSource reference(text, pieceSize);
+  const RawVerticesRead expected = readRawVertices(reference, limit, RawTextReading::ItemByItem);
+  StringSource straightforward(text, pieceSize);
+  const std::string slow =
+      rawReadDifference(readRawVerticesStraightforward(straightforward, limit), expected);
+  if (!slow.empty()) return "straightforward: " + slow;
+  std::vector<RawPieceLayout> layouts(std::begin(tinyLayouts), std::end(tinyLayouts));
+  layouts.push_back(RawPieceLayout{});
+  for (const RawPieceLayout& layout : layouts) {
+    StringSource source(text, pieceSize);
+    const std::string difference =
+        rawReadDifference(readRawVertices(source, limit, RawTextReading::Pieces, layout), expected);
+    if (!difference.empty()) {
+      return "window " + std::to_string(layout.windowBytes) + ", piece " +
+             std::to_string(layout.pieceBytes) + ": " + difference;
+    }
+  }
+  return "";
+}
+
+TEST_P(RawReadTable, PiecesReadingAgreesWithTheItemByItemReading) {
+  const ReadCase& expected = GetParam();
+  for (const std::size_t pieceSize : {1U, 3U, 65536U}) {
+    for (const std::size_t limit : {1U, 2U, 3U, 4998U}) {
+      ASSERT_EQ(piecesDifference(expected.text, limit, pieceSize), "")
+          << "piece size " << pieceSize << ", limit " << limit;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, RawReadTable, testing::ValuesIn(readCases), LabelName{});
 
 TEST(RawItemReader, ConsumesOneSeparatorAfterAnItem) {
@@ -239,9 +280,15 @@ class RepeatingSource final : public CharSource {
 };
 
 TEST(RawReadMesh, StopsReadingAnEndlessTextOnceTooManyVerticesAreSeen) {
+  // Item by item the reading stops at the vertex after the limit; in pieces
+  // within the window after the first (64 KB, then 128 KB for a source of
+  // unknown size).
   RepeatingSource endless("", "1,", -1, "");
-  EXPECT_EQ(readText(endless).failure, RawReadFailure::TooManyVertices);
+  EXPECT_EQ(readText(endless, RawTextReading::ItemByItem).failure, RawReadFailure::TooManyVertices);
   EXPECT_EQ(endless.handedOut, static_cast<long>(3 * (vertexLimit + 1)));
+  RepeatingSource endlessPieces("", "1,", -1, "");
+  EXPECT_EQ(readText(endlessPieces).failure, RawReadFailure::TooManyVertices);
+  EXPECT_LE(endlessPieces.handedOut, (65536 + 131072) / 2 + 1);
 }
 
 TEST(RawReadVertices, ReadsManyVerticesUpToItsLimit) {
@@ -262,9 +309,6 @@ TEST(RawReadVertices, ReadsManyVerticesUpToItsLimit) {
 
   StringSource over(vertexLines(count + 1));
   EXPECT_EQ(readRawVertices(over, count).failure, RawReadFailure::TooManyVertices);
-  RepeatingSource endless("", "1,", -1, "");
-  EXPECT_EQ(readRawVertices(endless, 10).failure, RawReadFailure::TooManyVertices);
-  EXPECT_EQ(endless.handedOut, 3 * 11);
 }
 
 // The characters of a string with a size hint of the test's choosing.
@@ -456,11 +500,98 @@ TEST(RawReadMesh, FastItemReadingAgreesWithTheStraightforwardOne) {
     for (const std::size_t pieceSize : {1U, 5U, 64U, 65536U}) {
       StringSource fast(text, pieceSize);
       StringSource straightforward(text, pieceSize);
-      const RawVerticesRead fastRead = readText(fast);
+      const RawVerticesRead fastRead = readText(fast, RawTextReading::ItemByItem);
       const RawVerticesRead straightforwardRead =
           readRawVerticesStraightforward(straightforward, vertexLimit);
       ASSERT_EQ(rawReadDifference(fastRead, straightforwardRead), "")
           << "round " << round << ", piece size " << pieceSize;
+    }
+  }
+}
+
+TEST(RawReadVertices, PiecesReadingAgreesWithTheItemByItemReadingOnMutatedTexts) {
+  std::mt19937 random(2027);
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = mutatedRawText(random);
+    const std::size_t limit = random() % 3 == 0 ? 1 + random() % 60 : vertexLimit;
+    ASSERT_EQ(piecesDifference(text, limit, 1 + random() % 300), "") << "round " << round;
+  }
+}
+
+TEST(RawReadVertices, PiecesReadingAgreesOnAGeneratedBigMesh) {
+  // 90 000 triangles of a torus as a RAW file holds them (about 9 MB), read
+  // in pieces on all cores in one window and in many, against the item reader.
+  const FullMesh soup = soupOf(generatedTorus(300, 150));
+  const std::string text = rawTrianglesText(soup.positions);
+  const std::size_t count = soup.positions.size();
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+  } cases[] = {
+      {"whole", text, count},
+      {"one vertex over the limit", text, count - 1},
+      {"beyond the float range near the end",
+       text.substr(0, text.size() - 100) + "1e39 " + text.substr(text.size() - 100), count},
+      {"Ctrl-Z in the middle", text.substr(0, text.size() / 2) + "\x1a" + text, count},
+      {"cut short", text.substr(0, text.size() - 7), count},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringSource reference(c.text);
+    const RawVerticesRead expected =
+        readRawVertices(reference, c.limit, RawTextReading::ItemByItem);
+    for (const RawPieceLayout layout : {RawPieceLayout{}, RawPieceLayout{1 << 20, 1 << 12}}) {
+      StringSource source(c.text);
+      EXPECT_EQ(rawReadDifference(readRawVertices(source, c.limit, RawTextReading::Pieces, layout),
+                                  expected),
+                "")
+          << "window " << layout.windowBytes;
+    }
+  }
+}
+
+// The characters of a string; notes whether it was asked for more after its end.
+class WatchedSource final : public CharSource {
+ public:
+  WatchedSource(std::string text, std::size_t pieceSize) : text_(std::move(text), pieceSize) {}
+  std::string_view readChunk() override {
+    const std::string_view piece = text_.readChunk();
+    if (piece.empty()) askedAtEnd = true;
+    return piece;
+  }
+
+  bool askedAtEnd = false;
+
+ private:
+  StringSource text_;
+};
+
+TEST(RawReadVertices, LooksPastTheEndExactlyWhereTheItemByItemReadingDoes) {
+  // A failure stops the reading at its item: the separator after it is the
+  // last thing looked at, one character past a CR.
+  struct EndCase {
+    const char* text;
+    std::size_t limit;
+    bool asked;
+  };
+  const EndCase cases[] = {
+      {"1 2 3", 9, true},          {"1 2 3\x1a", 9, false},     {"1 2", 9, true},
+      {"1e39 2 3 4", 9, false},    {"1e39", 9, true},           {"1e39   ", 9, true},
+      {"1e39 \r", 9, true},        {"1e39 \r\n", 9, false},     {"1e39\n", 9, false},
+      {"1 2 3 4 5 6", 1, true},    {"1 2 3 4 5 6 ", 1, true},   {"1 2 3 4 5 6\r", 1, true},
+      {"1 2 3 4 5 6,7", 1, false}, {"1 2 3 4 5 6 7", 1, false},
+  };
+  for (const EndCase& c : cases) {
+    const std::string text = c.text;
+    for (const std::size_t pieceSize : {1U, 2U, 65536U}) {
+      SCOPED_TRACE(std::string(c.text) + ", piece size " + std::to_string(pieceSize));
+      WatchedSource itemByItem(text, pieceSize);
+      const RawVerticesRead reference =
+          readRawVertices(itemByItem, c.limit, RawTextReading::ItemByItem);
+      EXPECT_EQ(reference.askedPastEnd, c.asked);
+      EXPECT_EQ(itemByItem.askedAtEnd, c.asked);
+      EXPECT_EQ(piecesDifference(text, c.limit, pieceSize), "");
     }
   }
 }

@@ -18,6 +18,7 @@ class CharByChar {
       piece_ = source_.readChunk();
       at_ = 0;
       ended_ = piece_.empty();
+      askedPastEnd_ = ended_;
     }
     if (ended_) return -1;
     if (piece_[at_] == endOfTextMark) {
@@ -27,12 +28,15 @@ class CharByChar {
     return static_cast<unsigned char>(piece_[at_]);
   }
   void next() { ++at_; }
+  // Whether the source was asked for more after its last character.
+  bool askedPastEnd() const { return askedPastEnd_; }
 
  private:
   CharSource& source_;
   std::string_view piece_;
   std::size_t at_ = 0;
   bool ended_ = false;
+  bool askedPastEnd_ = false;
 };
 
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
@@ -79,12 +83,14 @@ RawVerticesRead readRawVerticesStraightforward(CharSource& source, std::size_t v
   CharByChar text(source);
   Point3 vertex;
   read.failure = readVertex(text, vertex);
+  read.askedPastEnd = text.askedPastEnd();
   if (read.failure != RawReadFailure::None) return read;
   read.vertices.push_back(vertex);
   read.smallest = vertex;
   read.largest = vertex;
   while (text.peek() >= 0) {
     read.failure = readVertex(text, vertex);
+    read.askedPastEnd = text.askedPastEnd();
     if (read.failure != RawReadFailure::None) return read;
     if (read.vertices.size() == vertexLimit) {
       read.failure = RawReadFailure::TooManyVertices;
@@ -96,6 +102,7 @@ RawVerticesRead readRawVerticesStraightforward(CharSource& source, std::size_t v
     read.largest = {std::max(read.largest.x, vertex.x), std::max(read.largest.y, vertex.y),
                     std::max(read.largest.z, vertex.z)};
   }
+  read.askedPastEnd = text.askedPastEnd();
   read.vertexCount = read.vertices.size();
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});

@@ -10,6 +10,6 @@
 // readRawVertices the straightforward way: the same rules (blanks before an
 // item, its ends, one separator after it, Ctrl-Z ending the text, the kept
 // length of an item, the first vertex read with no end test, the limit),
-// the same result field for field.
+// the same result field for field (askedPastEnd too).
 [[nodiscard]] RawVerticesRead readRawVerticesStraightforward(CharSource& source,
                                                              std::size_t vertexLimit);

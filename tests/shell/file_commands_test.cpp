@@ -151,6 +151,39 @@ TEST(LoadRawFile, FailedLoadChangesNothing) {
   }
 }
 
+TEST(LoadRawFile, ReadErrorCountsOnlyWhereTheReadingGoesAsFarAsIt) {
+  // The reading goes as far as its first failure: an error in the file past
+  // that is never met, one before it (or in a good file) is the message.
+  ScratchFolder folder;
+  const std::string lines = vertexLines(20000);  // about 260 KB
+  writeBytes("good.raw", lines);
+  writeBytes("huge.raw", "1 2 3\r\n1e39 0 0\r\n" + lines);
+  writeBytes("many.raw", lines);
+  ImportLimits limits = meshLoadLimits();
+  const struct {
+    const char* name;
+    long readBudget;
+    std::size_t vertexLimit;
+    const char* message;
+  } cases[] = {
+      {"good.raw", 100000, limits.maxVertices, "Path/File access error"},
+      {"good.raw", static_cast<long>(lines.size()), limits.maxVertices, "Path/File access error"},
+      {"huge.raw", 100000, limits.maxVertices, "Overflow"},
+      {"huge.raw", 10, limits.maxVertices, "Path/File access error"},
+      {"many.raw", 200000, 1000, "many.raw is too big: more than 1000 vertices"},
+      {"many.raw", 1000, 1000, "Path/File access error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.readBudget));
+    FaultyFileCalls failing;
+    failing.readBudget = c.readBudget;
+    limits.maxVertices = c.vertexLimit;
+    ModellerState state = freshState();
+    Terminal terminal(c.name);
+    EXPECT_EQ(loadRawFile(state, terminal.screen, failing, limits), c.message);
+  }
+}
+
 TEST(SaveRawFile, EmptyAnswerSavesUnderTheCurrentName) {
   ScratchFolder folder;
   ModellerState state = freshState();

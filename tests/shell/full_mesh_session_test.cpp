@@ -1,6 +1,7 @@
-// Whole sessions on big meshes (a generated RAW file of 100 000 triangles):
-// after object, node and patch edits and two F the positions and the saved
-// file are what the one-vertex-at-a-time reference gives over every vertex,
+// Whole sessions on big meshes (a generated RAW file of 100 000 triangles,
+// kept with each distinct position once): after object, node and patch edits
+// and two F the corners and the saved file are what the one-vertex-at-a-time
+// reference gives over every corner of the file,
 // and the proxy names them; the load note and Info rows, failed loads and
 // overflowing edits that change nothing, a small load after a big one, the
 // start file and dropped files.
@@ -130,7 +131,10 @@ TEST(FullMeshSession, SavedMeshAndProxyAgreeWithTheReferenceAfterEditsAndTwoDefo
 
   EXPECT_EQ(state.meshCentre, read.centre);
   expectSameGrid(state.grid, grid);
-  EXPECT_TRUE(sameBits(state.mesh.geometry.positions, expected));
+  // The file's 300 000 corners are kept as the torus's 50 000 positions, each
+  // edited once; every corner ends with the bits the reference gives it.
+  EXPECT_EQ(state.mesh.geometry.positions.size(), 50'000U);
+  EXPECT_TRUE(sameBits(cornerSoup(state.mesh.geometry).positions, expected));
   EXPECT_TRUE(folder.read("out.raw") == rawTrianglesText(expected)) << "out.raw differs";
   expectProxyAgrees(state);
   // The deformation moved the mesh: the reference is no copy of the file.
@@ -262,6 +266,26 @@ TEST(FullMeshSession, SaveWritesTheFullMeshAndCountsOnce) {
   EXPECT_EQ(saveRawFile(state, screen), "");
   EXPECT_TRUE(folder.read("out.raw") == folder.read("big.raw")) << "out.raw differs";
   EXPECT_EQ(rowText(screen, 1, 1, 8), " 299998 ");
+}
+
+// A RAW file's mesh keeps each distinct position once, yet a save to a mesh
+// format writes the soup of the file, as when every corner was kept (the
+// normals are the triangles' own): the same bytes.
+TEST(FullMeshSession, ModelSaveOfABigRawFileIsTheSoupOfTheFile) {
+  if (!isModelFileName("out.glb")) GTEST_SKIP() << "built without the mesh formats";
+  ScratchFolder folder;
+  const std::string text = bigRawText();
+  folder.write("big.raw", text);
+  const Session session(load("big.raw") + save("out.glb"));
+  ASSERT_EQ(session.state.mesh.geometry.positions.size(), 50'000U);
+  FullMesh soup;
+  soup.positions = readText(text).vertices;
+  soup.triangles.resize(soup.positions.size());
+  for (std::size_t n = 0; n < soup.triangles.size(); ++n) {
+    soup.triangles[n] = static_cast<std::uint32_t>(n);
+  }
+  ASSERT_EQ(saveModel("soup.glb", soup, ModelScene{}), "");
+  EXPECT_TRUE(folder.read("out.glb") == folder.read("soup.glb")) << "out.glb differs";
 }
 
 struct DropRun {

@@ -211,9 +211,13 @@ TEST(ModelSession, PromptLineSaysWhatIsReadWhileTheWindowGoesOn) {
   ImportLimits limits = meshLoadLimits();
   limits.timeLimit = std::chrono::milliseconds(800);
   SystemFileCalls calls;
+  screen.moveCursor(29, 1);  // where the load prompt leaves it
   EXPECT_EQ(loadMeshFile(state, screen, "hang.obj", calls, limits).failure,
             "gave up reading hang.obj after 0.8 s");
-  EXPECT_EQ(rowText(screen, 28, 1, 61), "Reading hang.obj ..." + std::string(41, ' '));
+  // The cursor is back where it was, as after a quick import.
+  EXPECT_EQ(screen.cursorRow(), 29);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(rowText(screen, 28, 1, 60), "Reading hang.obj ..." + std::string(40, ' '));
   EXPECT_GE(backend.progressCount(), 5);  // some 15 waits of 50 ms after the first 250 ms
 }
 

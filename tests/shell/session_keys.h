@@ -99,5 +99,17 @@ inline std::string gridStyle() { return command('G'); }
 inline std::string redraw() { return command('r'); }
 inline std::string clearScreen() { return command('C'); }
 
+// Ctrl+Z: undo; Ctrl+Y and Ctrl+Shift+Z: redo.
+inline std::string undo() { return keys("{Ctrl+Z}"); }
+inline std::string redo() { return keys("{Ctrl+Y}"); }
+inline std::string redoShiftZ() { return keys("{Ctrl+Shift+Z}"); }
+
+// `script` `times` times over.
+inline std::string repeated(const std::string& script, int times) {
+  std::string all;
+  for (int k = 0; k < times; ++k) all += script;
+  return all;
+}
+
 // E: the quit question, answered with `reply` ("y" quits, "" stays).
 inline std::string quit(std::string_view reply) { return command('E', {reply}); }

@@ -35,8 +35,9 @@ struct Session {
   explicit Session(const std::string& script) : Session(script, [](MemoryBackend&) {}) {}
   // `startFile`: opened before the first key, as ffd-modeler opens the file it is given.
   Session(const std::string& script, const std::string& startFile)
-      : Session(script, [](MemoryBackend&) {}, startFile) {}
-  // `before` readies the backend first (requestCancel, requestClose).
+      : Session(
+            script, [](MemoryBackend&) {}, startFile) {}
+  // `before` readies the backend first (requestCancel, requestCloseDuringWork).
   template <class Prepare>
   Session(const std::string& script, Prepare before, const std::string& startFile = "") {
     KeyScript keys = parseKeyScript(script);

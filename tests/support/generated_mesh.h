@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "geometry/full_mesh.h"
+#include "geometry/position_join.h"
 
 // A torus in the +-1 box (world coordinates), `around` x `tube` quads, two
 // triangles each: 2 x around x tube triangles, around x tube vertices. The
@@ -40,14 +41,7 @@ inline FullMesh generatedTorus(std::uint32_t around, std::uint32_t tube) {
 }
 
 // The same triangles as a soup: corner n of the mesh is position n.
-inline FullMesh soupOf(const FullMesh& mesh) {
-  FullMesh soup;
-  soup.positions.reserve(mesh.triangles.size());
-  for (std::uint32_t index : mesh.triangles) soup.positions.push_back(mesh.positions[index]);
-  soup.triangles.resize(mesh.triangles.size());
-  for (std::uint32_t n = 0; n < soup.triangles.size(); ++n) soup.triangles[n] = n;
-  return soup;
-}
+inline FullMesh soupOf(const FullMesh& mesh) { return cornerSoup(mesh); }
 
 // Shapes that are legal but hard on a simplifier, as a RAW file or a model
 // holds them (world coordinates, within the +-1 box).
@@ -156,6 +150,28 @@ inline FullMesh slivers(std::uint32_t count) {
   for (std::uint32_t k = 0; k < strips; ++k) {
     const std::uint32_t a = 2 * k;
     for (std::uint32_t i : {a, a + 1, a + 3, a, a + 3, a + 2}) mesh.triangles.push_back(i);
+  }
+  return mesh;
+}
+
+// `count` books of `pages` triangles each: all pages of a book share its
+// spine, the edge from (x, 0, z) to (x, 0.2, z). No edge of a book can
+// collapse, so meshopt_simplify keeps every triangle. The books stand in rows
+// of 40.
+inline FullMesh books(std::uint32_t count, std::uint32_t pages) {
+  FullMesh mesh;
+  for (std::uint32_t b = 0; b < count; ++b) {
+    const float x = -1.0F + 0.05F * static_cast<float>(b % 40);
+    const float z = -1.0F + 0.05F * static_cast<float>(b / 40);
+    const auto spine = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.push_back({x, 0.0F, z});
+    mesh.positions.push_back({x, 0.2F, z});
+    for (std::uint32_t p = 0; p < pages; ++p) {
+      const double angle = 6.0 * p / pages;
+      mesh.positions.push_back({x + static_cast<float>(0.02 * std::cos(angle)), 0.1F,
+                                z + static_cast<float>(0.02 * std::sin(angle))});
+      for (std::uint32_t k : {spine, spine + 1, spine + 2 + p}) mesh.triangles.push_back(k);
+    }
   }
   return mesh;
 }

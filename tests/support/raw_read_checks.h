@@ -1,6 +1,8 @@
 // Exact comparison of two RAW reads, for the checks that the fast item
-// reading gives what the straightforward one gives: the failure, and on
-// success the counts, every element's bits, the box and the centre. No test
+// reading gives what the straightforward one gives and the reading in pieces
+// what the item-by-item one gives: the failure, whether the reading asked the
+// source past its end, and on success the counts, every element's bits, the
+// box and the centre. No test
 // framework here: the fuzz targets use it too.
 #pragma once
 
@@ -10,9 +12,10 @@
 #include "meshio/raw_format.h"
 #include "support/float_bits.h"
 
-// "" when the reads agree, else what differs first.
+// "" when the reads agree (the source's end included), else what differs first.
 inline std::string rawReadDifference(const RawVerticesRead& a, const RawVerticesRead& b) {
   if (a.failure != b.failure) return "the failure differs";
+  if (a.askedPastEnd != b.askedPastEnd) return "the look past the end differs";
   if (a.failure != RawReadFailure::None) return "";
   if (a.vertexCount != b.vertexCount) return "the vertex count differs";
   if (a.triangleCount != b.triangleCount) return "the triangle count differs";

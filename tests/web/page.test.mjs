@@ -556,6 +556,33 @@ describe('the end of the program and of the page', () => {
     await session.close();
   });
 
+  test('Ctrl+Z undoes and Ctrl+Y and Ctrl+Shift+Z redo as in ffd-replay; the warning follows', async () => {
+    const session = await Session.open([smallMesh]);
+    const page = session.page;
+    const unsaved = () => page.evaluate(() => window.ffdPage.hasUnsavedWork());
+    await session.type(`l${basename(smallMesh)}\nWA\n2\nssaved.raw\n`);
+    await download(chromium.browser, page, 'saved.raw');
+    assert.equal(await unsaved(), false, 'saved and downloaded');
+    await session.type('N3\n3\n3\nTX\n.5\nF');
+    assert.equal(await unsaved(), true, 'a node edit and F since the save');
+    await session.type('{Ctrl+Z}');
+    await session.check('F undone');
+    await session.type('{Ctrl+Z}');
+    await session.check('the node edit undone');
+    assert.equal(await unsaved(), false, 'undone back to the saved state');
+    await session.type('{Ctrl+Y}');
+    assert.equal(await unsaved(), true, 'the node edit redone');
+    await session.type('{Ctrl+Shift+Z}');
+    await session.check('both redone');
+    // At a prompt the keys are no part of the answer and undo nothing.
+    await session.type('P{Ctrl+Z}1\n{Ctrl+Z}{Ctrl+Z}{Ctrl+Z}{Ctrl+Z}{Ctrl+Z}');
+    await session.check('undone to the start past a patch selection');
+    const { native } = await session.compare();
+    assert.match(native.text.split('\n')[27], /^Nothing to undo /);
+    assert.equal(await unsaved(), true, 'the start is not the saved state');
+    await session.close();
+  });
+
   test('closing the tab warns while work is unsaved', async () => {
     const session = await Session.open([smallMesh]);
     const page = session.page;

@@ -123,6 +123,9 @@ const browserKeys = {
   PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete',
   F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9',
   F10: 'F10', F11: 'F11', F12: 'F12',
+  // Chords: the modifiers held while the last key is pressed.
+  'Ctrl+Z': ['Control', 'KeyZ'], 'Ctrl+Y': ['Control', 'KeyY'],
+  'Ctrl+Shift+Z': ['Control', 'Shift', 'KeyZ'],
 };
 
 // The browser keys of a key script in ffd-replay's syntax ({Name}, {{, LF).
@@ -150,7 +153,16 @@ export function browserKeysOf(script) {
 
 // Types a key script as real key events and waits until the program is idle.
 export async function typeKeys(page, script) {
-  for (const key of browserKeysOf(script)) await page.keyboard.press(key);
+  for (const key of browserKeysOf(script)) {
+    if (!Array.isArray(key)) {
+      await page.keyboard.press(key);
+      continue;
+    }
+    const modifiers = key.slice(0, -1);
+    for (const modifier of modifiers) await page.keyboard.down(modifier);
+    await page.keyboard.press(key[key.length - 1]);
+    for (const modifier of modifiers.reverse()) await page.keyboard.up(modifier);
+  }
   await waitIdle(page);
 }
 

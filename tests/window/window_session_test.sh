@@ -3,9 +3,9 @@
 # types the keys (load a mesh, scale the grid, freeze, move a node, deform,
 # save). The saved file must equal the one ffd-replay writes from the same
 # keys, and the window, reduced to 640 x 480, must equal ffd-replay's PNG, also
-# after a resize. Waiting must cost no processor time, and a close request must
-# lead to the quit confirmation, as E does. Without a display the program
-# must say so in one line.
+# after a resize. No OpenGL driver may be loaded for it. Waiting must cost no
+# processor time, and a close request must lead to the quit confirmation, as
+# E does. Without a display the program must say so in one line.
 #   window_session_test.sh FFD_MODELER FFD_REPLAY FIXTURE_RAW
 # Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, xwd or ImageMagick).
 set -uo pipefail
@@ -43,6 +43,12 @@ inside() {
   [ -n "$wid" ] || fail "no window titled \"VELM FFD Modeler\" within 10 s"
   timeout 5 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
   sleep 0.3
+
+  # The frame goes into the window's own surface: no OpenGL driver is loaded
+  # (Mesa's took some 60 MB of the program's memory and a tenth of a second).
+  local drivers
+  drivers=$(grep -E '/(libGL[^/]*|libEGL[^/]*|[^/]*_dri)\.so' "/proc/$pid/maps" | awk '{print $6}' | sort -u)
+  [ -z "$drivers" ] || fail "the window loaded an OpenGL driver: $(echo $drivers)"
 
   WIDTH="" HEIGHT=""
   eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid" | grep -E '^(WIDTH|HEIGHT)=')"
