@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "meshio/export_names.h"
+#include "meshio/gltf_texture_sets.h"
 #include "meshio/model_names.h"
 #include "meshio/save_textures.h"
 
@@ -243,6 +244,26 @@ std::unique_ptr<aiMaterial> materialOf(const SceneMaterial& source, const Materi
   return material;
 }
 
+// The textures of `source` as it goes out in `form` that read a set other
+// than 0, by their glTF slot (the first texture of each type; one a slot).
+std::vector<TextureSet> textureSetsOf(const SceneMaterial& source, const MaterialForm& form,
+                                      const std::vector<std::string>& embeddedNames) {
+  std::vector<TextureSet> sets;
+  for (const MaterialProperty& property : source.properties) {
+    if (property.key != _AI_MATKEY_TEXTURE_BASE || property.index != 0) continue;
+    const std::optional<std::string> path = propertyText(property);
+    const std::uint32_t set = uvSetOf(source, property.semantic, 0);
+    const std::string slot = gltfSlotOf(property.semantic);
+    if (!form.withTextures || !path || texturePathFor(*path, embeddedNames).empty() ||
+        set == 0 || set >= form.uvSets || slot.empty() ||
+        std::any_of(sets.begin(), sets.end(), [&](const TextureSet& t) { return t.slot == slot; })) {
+      continue;
+    }
+    sets.push_back({slot, set});
+  }
+  return sets;
+}
+
 // The scene's normals for a mesh that has them, else vertex normals computed
 // from the positions.
 aiVector3D normalAt(const SceneMesh& part, const std::vector<aiVector3D>& computed,
@@ -424,7 +445,8 @@ aiNode* nodeTree(const ModelScene& scene, bool flat) {
 std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<Point3>& positions,
                                      const std::vector<std::uint32_t>& triangles, bool faceNormals,
                                      bool withTextures, bool turned, bool flatNodes,
-                                     bool unitFactors, const EmbeddedImages& images) {
+                                     bool unitFactors, const EmbeddedImages& images,
+                                     std::vector<std::vector<TextureSet>>& textureSets) {
   const bool computed = std::any_of(scene.meshes.begin(), scene.meshes.end(),
                                     [](const SceneMesh& part) { return part.normals.empty(); });
   const std::vector<aiVector3D> normals = faceNormals || !computed
@@ -458,7 +480,9 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
   result->mMaterials = new aiMaterial*[forms.size()];
   for (std::size_t k = 0; k < forms.size(); ++k) {
     const MaterialForm form{withTextures, forms[k].second, unitFactors};
-    result->mMaterials[k] = materialOf(scene.materials[forms[k].first], form, images.names).release();
+    const SceneMaterial& source = scene.materials[forms[k].first];
+    result->mMaterials[k] = materialOf(source, form, images.names).release();
+    if (unitFactors) textureSets.push_back(textureSetsOf(source, form, images.names));
   }
   if (withTextures && !images.inScene.empty()) {
     result->mNumTextures = static_cast<unsigned>(images.inScene.size());
@@ -556,9 +580,10 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
   FileBytes files;
   {
     // The scene (and the exporter's copy of it) are gone before the files are handed over.
-    std::unique_ptr<aiScene> exported = assimpScene(scene, positions, modelMesh.triangles,
-                                                    faceNormals, withTextures, format == "3ds",
-                                                    straightToDisk, gltf, images);
+    std::vector<std::vector<TextureSet>> textureSets;
+    std::unique_ptr<aiScene> exported =
+        assimpScene(scene, positions, modelMesh.triangles, faceNormals, withTextures,
+                    format == "3ds", straightToDisk, gltf, images, textureSets);
     makeExportNamesSafe(*exported, format, path);
     Assimp::Exporter exporter;
     exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
@@ -573,6 +598,7 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
       if (!memory.read(files[path])) return encodeFailure("the file cannot be read back");
     }
     if (files.count(path) == 0) return encodeFailure(exporter.GetErrorString());
+    if (gltf) files[path] = withTextureSets(files[path], format == "glb2", textureSets);
   }
   std::vector<TransferFile> made;
   for (auto& [name, bytes] : files) made.push_back({name, std::move(bytes)});

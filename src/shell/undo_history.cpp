@@ -57,6 +57,17 @@ bool samePositions(std::span<const Point3> a, std::span<const Point3> b) {
   return differing == 0;
 }
 
+// True when `normals` (kept before a command; empty when no mesh had any)
+// are the meshes' normals bit for bit.
+bool sameNormals(const std::vector<std::vector<Point3>>& normals,
+                 const std::vector<SceneMesh>& meshes) {
+  if (normals.empty()) return true;
+  for (std::size_t k = 0; k < meshes.size(); ++k) {
+    if (!samePositions(normals[k], meshes[k].normals)) return false;
+  }
+  return true;
+}
+
 void swapPositions(std::span<Point3> a, std::span<Point3> b) {
   assert(a.size() == b.size() && "a step that moves the vertices keeps as many as the mesh has");
   forEachVertexPiece(a.size(), [&](std::size_t first, std::size_t count) {
@@ -74,7 +85,12 @@ std::size_t bytesOf(const MeshRecord& mesh) {
   std::size_t bytes = bytesOf(mesh.geometry.positions) + bytesOf(mesh.geometry.triangles) +
                       bytesOf(mesh.proxy.corners) + bytesOf(mesh.scene.meshes) +
                       bytesOf(mesh.scene.materials);
-  for (const SceneMesh& m : mesh.scene.meshes) bytes += bytesOf(m.texCoords) + m.name.capacity();
+  for (const SceneMesh& m : mesh.scene.meshes) {
+    bytes += bytesOf(m.texCoords) + bytesOf(m.normals) + m.name.capacity();
+    for (const auto& set : m.moreTexCoords) bytes += bytesOf(set);
+    for (const auto& set : m.colours) bytes += bytesOf(set);
+  }
+  for (const SceneTexture& t : mesh.scene.textures) bytes += t.bytes.capacity();
   for (const SceneMaterial& m : mesh.scene.materials) {
     bytes += m.name.capacity() + m.diffuseTexture.capacity();
   }
@@ -83,6 +99,7 @@ std::size_t bytesOf(const MeshRecord& mesh) {
 
 std::size_t bytesOf(const UndoStep& step) {
   std::size_t bytes = sizeof step + step.name.capacity() + bytesOf(step.positions);
+  for (const auto& normals : step.normals) bytes += bytesOf(normals);
   if (step.swapsMesh) bytes += bytesOf(step.mesh);
   if (step.meshFileName)
     bytes += (*step.meshFileName)[0].capacity() + (*step.meshFileName)[1].capacity();
@@ -115,6 +132,9 @@ void applySide(ModellerState& state, UndoStep& step, std::size_t side) {
   if (step.swapsPositions) {
     swapPositions(state.mesh.geometry.positions, step.positions);
     std::swap(state.mesh.scene.fit, step.fit);
+    for (std::size_t k = 0; k < step.normals.size() && k < state.mesh.scene.meshes.size(); ++k) {
+      state.mesh.scene.meshes[k].normals.swap(step.normals[k]);
+    }
   }
   if (step.lattice) {
     state.grid = (*step.lattice)[side].grid;
@@ -140,8 +160,15 @@ StepStart beginStep(ModellerState& state, bool mayMoveVertices) {
   history.replacedMesh.reset();
   history.replacedPositions.reset();
   history.stepName.clear();
-  StepStart start{latticeOf(state), selectionOf(state), state.meshFileName, mayMoveVertices, {}};
-  if (mayMoveVertices) start.positions = copied(state.mesh.geometry.positions);
+  StepStart start{latticeOf(state), selectionOf(state), state.meshFileName, mayMoveVertices, {}, {}};
+  if (mayMoveVertices) {
+    start.positions = copied(state.mesh.geometry.positions);
+    const auto& meshes = state.mesh.scene.meshes;
+    if (std::any_of(meshes.begin(), meshes.end(),
+                    [](const SceneMesh& part) { return !part.normals.empty(); })) {
+      for (const SceneMesh& part : meshes) start.normals.push_back(part.normals);
+    }
+  }
   return start;
 }
 
@@ -166,9 +193,11 @@ void endStep(ModellerState& state, StepStart start, std::string_view name) {
     step.positions = copied(history.replacedPositions->first);
     step.fit = history.replacedPositions->second;
   } else if (start.positionsKept &&
-             !samePositions(start.positions, state.mesh.geometry.positions)) {
+             (!samePositions(start.positions, state.mesh.geometry.positions) ||
+              !sameNormals(start.normals, state.mesh.scene.meshes))) {
     step.swapsPositions = true;
     step.positions = std::move(start.positions);
+    step.normals = std::move(start.normals);
     step.fit = state.mesh.scene.fit;
   }
   history.replacedMesh.reset();

@@ -60,6 +60,9 @@ struct UndoStep {
   std::optional<std::array<std::string, 2>> meshFileName;  // with a load
   bool swapsPositions = false;  // F, an object edit, a lattice load into the model's frame
   BigArray<Point3> positions;   // world coordinates of the other side, as many as the mesh's
+  // The other side's normals, one list for each mesh of the scene (F and the
+  // object edits move them with the positions); empty when no mesh has any.
+  std::vector<std::vector<Point3>> normals;
   ModelFit fit;                 // the other side's fit of a model mesh
   bool swapsMesh = false;       // a load: the other side's whole mesh record
   MeshRecord mesh;
@@ -94,6 +97,7 @@ struct StepStart {
   std::string meshFileName;
   bool positionsKept = false;
   BigArray<Point3> positions;  // a copy, when the command may move the vertices
+  std::vector<std::vector<Point3>> normals;  // the scene meshes' normals, with the positions
 };
 
 // Before a command that may change the mesh or the lattice; `mayMoveVertices`

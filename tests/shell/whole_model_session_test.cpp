@@ -58,8 +58,8 @@ double leastAgreement(const FullMesh& mesh, const ModelScene& scene) {
   return least;
 }
 
-// A bend of patch 2 (moved and turned), then F.
-std::string bend() { return selectPatch(2) + translate('X', ".3") + rotate('Y', "25") + deform(); }
+// A bend of the top layer of nodes (moved and turned), then F.
+std::string bend() { return selectPatch(3) + translate('X', ".3") + rotate('Y', "25") + deform(); }
 
 TEST(WholeModel, HardEdgesKeepTheirNormalsThroughAnUntouchedSave) {
   const ScratchFolder folder;
@@ -84,11 +84,34 @@ TEST(WholeModel, NormalsMoveWithTheDeformationAndKeepFacingTheirTriangles) {
   const MeshRecord& mesh = bent.state.mesh;
   const Session plain(load("hard_edges.obj"));
   EXPECT_NE(mesh.scene.meshes[0].normals, plain.state.mesh.scene.meshes[0].normals);
+  EXPECT_NE(mesh.geometry.positions, plain.state.mesh.geometry.positions);
   // No face folds, so no corner's normal points against its triangle.
   EXPECT_GT(leastAgreement(mesh.geometry, mesh.scene), 0.5);
   const ModelImport again = importModel("bent.glb");
   ASSERT_EQ(again.failure, "");
   EXPECT_GT(leastAgreement(again.mesh, again.scene), 0.5);
+}
+
+TEST(WholeModel, UndoAndRedoBringTheNormalsBackWithThePositions) {
+  const ScratchFolder folder;
+  copyFixture(folder, "hard_edges.obj");
+  const Session plain(load("hard_edges.obj"));
+  const Session bent(load("hard_edges.obj") + bend());
+  const Session turned(load("hard_edges.obj") + selectObject() + rotate('Z', "30"));
+  const auto normalsOf = [](const Session& session) { return session.state.mesh.scene.meshes[0].normals; };
+  ASSERT_NE(normalsOf(bent), normalsOf(plain));
+  EXPECT_EQ(normalsOf(Session(load("hard_edges.obj") + bend() + undo())), normalsOf(plain));
+  EXPECT_EQ(normalsOf(Session(load("hard_edges.obj") + bend() + undo() + redo())), normalsOf(bent));
+  EXPECT_EQ(normalsOf(Session(load("hard_edges.obj") + selectObject() + rotate('Z', "30") + undo())),
+            normalsOf(plain));
+  EXPECT_NE(normalsOf(turned), normalsOf(plain));
+  // An edit of nodes whose weight is 0 at every vertex moves no vertex but
+  // turns the normals there (the lattice's slope changes): F is a step all the same.
+  const std::string inner = selectPatch(2) + translate('X', ".3") + deform();
+  const Session innerBent(load("hard_edges.obj") + inner);
+  ASSERT_EQ(innerBent.state.mesh.geometry.positions, plain.state.mesh.geometry.positions);
+  ASSERT_NE(normalsOf(innerBent), normalsOf(plain));
+  EXPECT_EQ(normalsOf(Session(load("hard_edges.obj") + inner + undo())), normalsOf(plain));
 }
 
 TEST(WholeModel, ObjectEditsTurnTheNormals) {
@@ -186,7 +209,10 @@ TEST(WholeModel, EmbeddedImageEverySlotAndTheFactorsSurvive) {
   EXPECT_EQ(emissive[0], 0.5F);
 
   const Session saved(load("textured.glb") + save("elsewhere/copy.glb") +
-                      save("elsewhere/copy.obj"));
+                      save("elsewhere/copy.gltf") + save("elsewhere/copy.obj"));
+  const ModelImport gltf = importModel("elsewhere/copy.gltf");
+  ASSERT_EQ(gltf.failure, "");
+  EXPECT_EQ(textureSlots(gltf.scene.materials[0]), slots);
   const ModelImport glb = importModel("elsewhere/copy.glb");
   ASSERT_EQ(glb.failure, "");
   ASSERT_EQ(glb.scene.textures.size(), 1U);
