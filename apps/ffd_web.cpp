@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "backends/web_backend.h"
+#include "meshio/assimp_format_list.h"
 #include "screen/backend.h"
 #include "screen/screen.h"
 #include "shell/modeller_program.h"
@@ -10,6 +11,7 @@
 
 int main() {
   std::unique_ptr<Backend> backend = openWebBackend();
+  announceModelExtensions(assimpReadExtensions());
   Screen screen(*backend);
   ModellerState state = createModellerState();
   // The page's keyboard never ends; should it, the program stops where it stands.

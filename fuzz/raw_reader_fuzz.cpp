@@ -15,6 +15,7 @@
 #include <string>
 
 #include "meshio/raw_format.h"
+#include "one_thread.h"
 #include "reference/raw_reader_reference.h"
 #include "support/float_bits.h"
 #include "support/raw_read_checks.h"
@@ -65,6 +66,11 @@ void checkGoodRead(const RawVerticesRead& read) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  keepToOneThread();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "meshio/raw_format.h"
+#include "one_thread.h"
 #include "screen/key_codes.h"
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
@@ -123,6 +124,7 @@ std::vector<std::string> keysOf(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  keepToOneThread();
   std::string pattern = (std::filesystem::temp_directory_path() / "ffd-fuzz-session-XXXXXX");
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");

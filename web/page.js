@@ -30,6 +30,10 @@ function freeName(name, taken) {
   }
 }
 
+// Files that models name beside them, offered by the file input besides the
+// model formats and images: OBJ materials, glTF buffers, Ogre materials.
+const modelSideFiles = ['mtl', 'bin', 'material'];
+
 // Names of added files are shorter than this many UTF-8 bytes (the program's
 // limit for the name of a dropped file).
 const fileNameLimit = 1024;
@@ -114,6 +118,9 @@ class ModellerPage {
 
     this.audio = null;
     this.bellEnds = 0;
+
+    // The importer and exporter runs, each in a worker of its own.
+    this.children = new ChildRunner(document.baseURI, () => this.folderCopy());
   }
 
   // --- called by the program --------------------------------------------
@@ -188,6 +195,42 @@ class ModellerPage {
     this.beepCount += 1;
     this.bellLine.textContent = `Beeps: ${this.beepCount}`;
     this.sound();
+  }
+
+  // The file input offers RAW files, lattice files, the model formats the
+  // program reads and the files models name beside them (materials, buffers,
+  // textures); the list of formats is shown beside it.
+  setModelExtensions(extensions) {
+    const upload = this.document.getElementById('upload');
+    const models = extensions.filter((extension) => extension !== '' && extension !== 'raw');
+    const accepted = ['raw', 'ffdl', ...models, ...modelSideFiles].map((extension) => `.${extension}`);
+    upload.accept = [...accepted, 'image/*'].join(',');
+    const formats = this.document.getElementById('formats');
+    if (formats !== null) {
+      formats.textContent = `RAW, lattices (.ffdl) and ${models.length} model formats: ` +
+        models.map((extension) => extension.toUpperCase()).join(', ') + '.';
+    }
+  }
+
+  // The child programs (web_child_process.cpp): start, wait (a promise of
+  // the state), the result of an ended run, and the end of a run.
+  startChild(program, args, input, outputLimit) {
+    return this.children.start(program, args, input, outputLimit);
+  }
+
+  awaitChild(id, milliseconds) { return this.children.wait(id, milliseconds); }
+
+  childResult(id) { return this.children.result(id); }
+
+  endChild(id) { this.children.end(id); }
+
+  // True once for an Esc typed while the program waits on work the user may
+  // give up (an import): it and the keys before it are dropped.
+  takeCancel() {
+    const escape = this.keys.indexOf('Esc', this.keyHead);
+    if (escape < 0) return false;
+    this.keyHead = escape + 1;
+    return true;
   }
 
   // After each command: whether the work differs from what was last saved.
@@ -307,6 +350,14 @@ class ModellerPage {
       // already gone
     }
     this.known.delete(name);
+  }
+
+  // The working folder and a copy of each of its files, for a child program.
+  folderCopy() {
+    const files = this.fileNames().map((name) => ({
+      name, bytes: this.fs.readFile(`${this.folder}/${name}`),
+    }));
+    return { folder: this.folder, files };
   }
 
   exists(name) {

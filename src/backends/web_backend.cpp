@@ -76,6 +76,12 @@ EM_ASYNC_JS(void, ffdPageWait, (void), {
 EM_JS(void, ffdPageBell, (void), {
   Module.page.bell();
 });
+EM_JS(int, ffdPageTakeCancel, (void), {
+  return Module.page.takeCancel() ? 1 : 0;
+});
+EM_JS(void, ffdPageModelExtensions, (const char* list), {
+  Module.page.setModelExtensions(UTF8ToString(list).split(' '));
+});
 EM_JS(void, ffdPageUnsavedWork, (int unsaved), {
   Module.page.unsavedWork(unsaved !== 0);
 });
@@ -119,6 +125,10 @@ class WebBackend final : public Backend {
 
   bool takeCloseRequest() override { return false; }  // a tab closes without asking the program
 
+  // An Esc among the keys typed during an import gives it up (the page drops
+  // it and the keys before it).
+  bool takeCancelRequest() override { return ffdPageTakeCancel() != 0; }
+
   // A file dropped on the page, by its name in the working folder, once it
   // has been written there.
   std::string takeDroppedFile() override {
@@ -153,6 +163,15 @@ std::unique_ptr<Backend> openWebBackend() {
   assert(entered == 0 && "the in-memory working folder can be entered");
   ffdPageStart(workingFolder, ENOENT);
   return std::make_unique<WebBackend>();
+}
+
+void announceModelExtensions(std::span<const std::string_view> extensions) {
+  std::string list;
+  for (const std::string_view extension : extensions) {
+    if (!list.empty()) list.push_back(' ');
+    list.append(extension);
+  }
+  ffdPageModelExtensions(list.c_str());
 }
 
 void reportProgramEnd() { ffdPageEnded(); }

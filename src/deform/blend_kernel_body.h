@@ -1,11 +1,16 @@
 // The one body of the wide blend kernels, included by blend_sse2.cpp,
-// blend_avx2.cpp and blend_avx512.cpp only. Each of those files is compiled
-// for its own instruction set, and the preprocessor picks the register width
-// here from that set. Everything is in an unnamed namespace, so each file gets
-// its own copy and none of it is shared with code that runs everywhere.
+// blend_avx2.cpp, blend_avx512.cpp and (in the web build) blend_wasm_simd.cpp
+// only. Each of those files is compiled for its own instruction set, and the
+// preprocessor picks the register width here from that set. Everything is in
+// an unnamed namespace, so each file gets its own copy and none of it is
+// shared with code that runs everywhere.
 #pragma once
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -75,8 +80,32 @@ template <class Mask>
 inline unsigned laneBits(Mask m) {
   return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
 }
+#elif defined(__wasm_simd128__)
+// WebAssembly's 128-bit SIMD: two doubles a register, as SSE2, and like it
+// without a fused multiply-add, so every step is the SSE2 kernel's.
+constexpr int lanes = 2;
+constexpr int groups = 4;
+typedef double Doubles __attribute__((vector_size(16)));
+inline Doubles splat(double v) { return Doubles{v, v}; }
+inline Doubles widened(const float* p) {
+  return __builtin_bit_cast(Doubles, wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(p)));
+}
+inline void storeNarrowed(Doubles v, float* p) {
+  wasm_v128_store64_lane(p, wasm_f32x4_demote_f64x2_zero(__builtin_bit_cast(v128_t, v)), 0);
+}
+inline Doubles roundedByConversion(Doubles v) {
+  return __builtin_bit_cast(
+      Doubles,
+      wasm_f64x2_promote_low_f32x4(wasm_f32x4_demote_f64x2_zero(__builtin_bit_cast(v128_t, v))));
+}
+inline Doubles exactProductPlus(Doubles a, Doubles b, Doubles c) { return a * b + c; }
+constexpr bool splitRounding = false;
+template <class Mask>
+inline unsigned laneBits(Mask m) {
+  return wasm_i64x2_bitmask(__builtin_bit_cast(v128_t, m));
+}
 #else
-#error "blend_kernel_body.h is for x86-64 kernel files compiled with SSE2 or wider"
+#error "blend_kernel_body.h is for kernel files compiled with SSE2 or wider, or WebAssembly SIMD"
 #endif
 
 constexpr int blockSize = groups * lanes;

@@ -1,7 +1,8 @@
 // The kernels of the deformation: the 64-node Bernstein blend of many
 // parameter triples, or the deformation of many vertices, at once; one kernel
-// for each instruction set (SSE2, AVX2 with FMA, AVX-512 F + VL), each in its
-// own source file compiled for that set alone. Besides their own body
+// for each instruction set (SSE2, AVX2 with FMA, AVX-512 F + VL, and
+// WebAssembly's 128-bit SIMD in the web build), each in its own source file
+// compiled for that set alone. Besides their own body
 // (blend_kernel_body.h, internal to each file) they share only this header
 // and Point3: plain records and declarations, no shared code, so no wide
 // instruction reaches code that runs on every processor (the kernel_symbols
@@ -74,3 +75,4 @@ void blendOneTriple(const BlendNodes& nodes, const BlendBatch& batch, std::size_
 void runKernelSse2(const BlendNodes& nodes, const KernelJob& job);
 void runKernelAvx2(const BlendNodes& nodes, const KernelJob& job);
 void runKernelAvx512(const BlendNodes& nodes, const KernelJob& job);
+void runKernelWasmSimd(const BlendNodes& nodes, const KernelJob& job);

@@ -213,6 +213,10 @@ Kernel kernelOf(DeformPath path) {
     case DeformPath::Avx512:
       return runKernelAvx512;
 #endif
+#if defined(FFD_WASM_SIMD)
+    case DeformPath::WasmSimd:
+      return runKernelWasmSimd;
+#endif
     default:
       return runKernelPortable;
   }
@@ -327,6 +331,9 @@ void blendOneTriple(const BlendNodes& nodes, const BlendBatch& batch, std::size_
 }
 
 bool deformPathAvailable(DeformPath path) {
+#if defined(FFD_WASM_SIMD)
+  if (path == DeformPath::WasmSimd) return true;  // the module would not have loaded otherwise
+#endif
 #if defined(FFD_X86_KERNELS)
   switch (path) {
     case DeformPath::Sse2:
@@ -343,7 +350,8 @@ bool deformPathAvailable(DeformPath path) {
 }
 
 DeformPath fastestDeformPath() {
-  for (const DeformPath path : {DeformPath::Avx512, DeformPath::Avx2, DeformPath::Sse2}) {
+  for (const DeformPath path :
+       {DeformPath::Avx512, DeformPath::Avx2, DeformPath::Sse2, DeformPath::WasmSimd}) {
     if (deformPathAvailable(path)) return path;
   }
   return DeformPath::Portable;
@@ -357,6 +365,8 @@ const char* deformPathName(DeformPath path) {
       return "AVX2";
     case DeformPath::Avx512:
       return "AVX-512";
+    case DeformPath::WasmSimd:
+      return "WebAssembly SIMD";
     default:
       return "portable";
   }

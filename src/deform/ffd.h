@@ -2,7 +2,8 @@
 // applied in place to the mesh vertices inside the deformation box, which is
 // centred on the world origin with half-size frozenGridScale. The fast paths
 // form 12 basis values a vertex instead of 192 and blend many vertices side by
-// side (the kernels of blend_kernels.h on x86-64, chosen at run time), with
+// side (the kernels of blend_kernels.h: on x86-64 chosen at run time, in the
+// web build WebAssembly SIMD), with
 // exactly the float roundings of the straightforward evaluation (which the
 // tests keep as their reference).
 #pragma once
@@ -19,14 +20,16 @@
 float bernstein3(float t, std::int16_t i);
 
 // The kernels a deformation can run on: the portable code (every processor)
-// and, on x86-64, SSE2, AVX2 with FMA, and AVX-512 F + VL. All give the same
-// bits; the choice only changes the speed.
-enum class DeformPath { Portable, Sse2, Avx2, Avx512 };
+// and, on x86-64, SSE2, AVX2 with FMA, and AVX-512 F + VL; in the web build
+// WebAssembly's 128-bit SIMD. All give the same bits; the choice only changes
+// the speed.
+enum class DeformPath { Portable, Sse2, Avx2, Avx512, WasmSimd };
 // True when this build has `path` and this processor can run it.
 bool deformPathAvailable(DeformPath path);
 // The widest available path, from the processor's feature test.
 DeformPath fastestDeformPath();
-// "portable", "SSE2", "AVX2", "AVX-512": for test and benchmark names.
+// "portable", "SSE2", "AVX2", "AVX-512", "WebAssembly SIMD": for test and
+// benchmark names.
 const char* deformPathName(DeformPath path);
 
 // Blend of the 64 live nodes (world coordinates) for box parameters s (X, col),

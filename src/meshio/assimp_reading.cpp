@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <assimp/Importer.hpp>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>

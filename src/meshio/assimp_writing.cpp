@@ -2,6 +2,7 @@
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -518,16 +519,27 @@ std::unique_ptr<aiScene> assimpScene(const ModelScene& scene, const std::vector<
 // A file in memory that an exporter writing straight to the disk, past the
 // IO system (the 3MF exporter's zip writer), writes through its
 // /proc/self/fd name: nothing of the save ever reaches the disk from the child.
+// In the page's worker every file is in memory already: a file of the
+// worker's own, removed when done.
 class MemoryFile {
  public:
+#ifdef __EMSCRIPTEN__
+  MemoryFile() : fd_(::open(workerPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {}
+  ~MemoryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(workerPath);
+  }
+  std::string path() const { return workerPath; }
+#else
   MemoryFile() : fd_(::memfd_create("ffd-export", MFD_CLOEXEC)) {}
   ~MemoryFile() {
     if (fd_ >= 0) ::close(fd_);
   }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+#endif
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   bool open() const { return fd_ >= 0; }
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
   bool read(std::string& bytes) const {
     char piece[1 << 16];
     for (off_t at = 0;;) {
@@ -541,6 +553,9 @@ class MemoryFile {
   }
 
  private:
+#ifdef __EMSCRIPTEN__
+  static constexpr const char* workerPath = "/tmp/.ffd-export-memory";
+#endif
   int fd_;
 };
 

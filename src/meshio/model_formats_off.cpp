@@ -1,5 +1,5 @@
-// The stand-in for a build without the mesh formats (the web build has no
-// Assimp and no processes): a model file is read as RAW text, as before; a
+// The stand-in for a build without the mesh formats (-DFFD_MESH_FORMATS=OFF,
+// a machine without Assimp): a model file is read as RAW text, as before; a
 // save to a mesh format's name is refused (only RAW is written).
 #include "meshio/model_import.h"
 #include "meshio/model_names.h"

@@ -1,12 +1,9 @@
 #include "shell/undo_history.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
-#include <span>
 #include <utility>
 
-#include "geometry/vertex_pieces.h"
 #include "shell/modeller_state.h"
 
 namespace {
@@ -34,27 +31,20 @@ bool sameSelection(const SelectionSide& a, const SelectionSide& b) {
          a.selectedCol == b.selectedCol && a.selectedRow == b.selectedRow;
 }
 
-// The positions of a big mesh are copied, compared and swapped on all cores
-// (a fresh copy takes its page faults there too).
-BigArray<Point3> copied(std::span<const Point3> points) {
-  BigArray<Point3> copy;
-  copy.resize(points.size());
-  forEachVertexPiece(points.size(), [&](std::size_t first, std::size_t count) {
-    std::copy_n(points.data() + first, count, copy.data() + first);
-    return std::size_t{0};
-  });
-  return copy;
+template <class T, class Allocator>
+std::size_t bytesOf(const std::vector<T, Allocator>& v) {
+  return v.capacity() * sizeof(T);
 }
 
-bool samePositions(std::span<const Point3> a, std::span<const Point3> b) {
-  if (a.size() != b.size()) return false;
-  const std::size_t differing =
-      forEachVertexPiece(a.size(), [&](std::size_t first, std::size_t count) {
-        const bool same =
-            std::memcmp(a.data() + first, b.data() + first, count * sizeof(Point3)) == 0;
-        return same ? std::size_t{0} : std::size_t{1};
-      });
-  return differing == 0;
+// The normals of every mesh, when any has them (else none).
+std::vector<std::vector<Point3>> normalsOf(const std::vector<SceneMesh>& meshes) {
+  std::vector<std::vector<Point3>> normals;
+  if (std::none_of(meshes.begin(), meshes.end(),
+                   [](const SceneMesh& part) { return !part.normals.empty(); })) {
+    return normals;
+  }
+  for (const SceneMesh& part : meshes) normals.push_back(part.normals);
+  return normals;
 }
 
 // True when `normals` (kept before a command; empty when no mesh had any)
@@ -63,22 +53,14 @@ bool sameNormals(const std::vector<std::vector<Point3>>& normals,
                  const std::vector<SceneMesh>& meshes) {
   if (normals.empty()) return true;
   for (std::size_t k = 0; k < meshes.size(); ++k) {
-    if (!samePositions(normals[k], meshes[k].normals)) return false;
+    const std::vector<Point3>& now = meshes[k].normals;
+    if (normals[k].size() != now.size() ||
+        (!now.empty() &&
+         std::memcmp(normals[k].data(), now.data(), now.size() * sizeof(Point3)) != 0)) {
+      return false;
+    }
   }
   return true;
-}
-
-void swapPositions(std::span<Point3> a, std::span<Point3> b) {
-  assert(a.size() == b.size() && "a step that moves the vertices keeps as many as the mesh has");
-  forEachVertexPiece(a.size(), [&](std::size_t first, std::size_t count) {
-    std::swap_ranges(a.data() + first, a.data() + first + count, b.data() + first);
-    return std::size_t{0};
-  });
-}
-
-template <class T, class Allocator>
-std::size_t bytesOf(const std::vector<T, Allocator>& v) {
-  return v.capacity() * sizeof(T);
 }
 
 std::size_t bytesOf(const MeshRecord& mesh) {
@@ -98,7 +80,7 @@ std::size_t bytesOf(const MeshRecord& mesh) {
 }
 
 std::size_t bytesOf(const UndoStep& step) {
-  std::size_t bytes = sizeof step + step.name.capacity() + bytesOf(step.positions);
+  std::size_t bytes = sizeof step + step.name.capacity() + step.positions.bytes();
   for (const auto& normals : step.normals) bytes += bytesOf(normals);
   if (step.swapsMesh) bytes += bytesOf(step.mesh);
   if (step.meshFileName)
@@ -109,14 +91,19 @@ std::size_t bytesOf(const UndoStep& step) {
 void dropOldestBeyondBound(UndoHistory& history) {
   while (!history.done.empty() &&
          (history.done.size() > history.stepLimit || history.bytes > history.byteLimit)) {
-    history.bytes -= history.done.front().bytes;
-    history.baseVersion = history.done.front().version;
+    UndoStep& oldest = history.done.front();
+    history.bytes -= oldest.bytes;
+    history.baseVersion = oldest.version;
+    if (oldest.positions.size() != 0) history.spare = std::move(oldest.positions);
     history.done.pop_front();
   }
 }
 
 void pushStep(UndoHistory& history, UndoStep step) {
-  for (const UndoStep& dropped : history.undone) history.bytes -= dropped.bytes;
+  for (UndoStep& dropped : history.undone) {
+    history.bytes -= dropped.bytes;
+    if (dropped.positions.size() != 0) history.spare = std::move(dropped.positions);
+  }
   history.undone.clear();
   step.version = ++history.lastVersion;
   step.bytes = bytesOf(step);
@@ -130,7 +117,7 @@ void pushStep(UndoHistory& history, UndoStep step) {
 void applySide(ModellerState& state, UndoStep& step, std::size_t side) {
   if (step.swapsMesh) std::swap(state.mesh, step.mesh);
   if (step.swapsPositions) {
-    swapPositions(state.mesh.geometry.positions, step.positions);
+    step.positions.swapWith(state.mesh.geometry.positions);
     std::swap(state.mesh.scene.fit, step.fit);
     for (std::size_t k = 0; k < step.normals.size() && k < state.mesh.scene.meshes.size(); ++k) {
       state.mesh.scene.meshes[k].normals.swap(step.normals[k]);
@@ -162,12 +149,9 @@ StepStart beginStep(ModellerState& state, bool mayMoveVertices) {
   history.stepName.clear();
   StepStart start{latticeOf(state), selectionOf(state), state.meshFileName, mayMoveVertices, {}, {}};
   if (mayMoveVertices) {
-    start.positions = copied(state.mesh.geometry.positions);
-    const auto& meshes = state.mesh.scene.meshes;
-    if (std::any_of(meshes.begin(), meshes.end(),
-                    [](const SceneMesh& part) { return !part.normals.empty(); })) {
-      for (const SceneMesh& part : meshes) start.normals.push_back(part.normals);
-    }
+    start.positions = std::move(history.spare);
+    start.positions.copyFrom(state.mesh.geometry.positions);
+    start.normals = normalsOf(state.mesh.scene.meshes);
   }
   return start;
 }
@@ -190,11 +174,12 @@ void endStep(ModellerState& state, StepStart start, std::string_view name) {
     step.meshFileName = {{std::move(start.meshFileName), state.meshFileName}};
   } else if (history.replacedPositions) {
     step.swapsPositions = true;
-    step.positions = copied(history.replacedPositions->first);
+    step.positions.copyFrom(history.replacedPositions->first);
     step.fit = history.replacedPositions->second;
   } else if (start.positionsKept &&
-             (!samePositions(start.positions, state.mesh.geometry.positions) ||
+             (!start.positions.sameBits(state.mesh.geometry.positions) ||
               !sameNormals(start.normals, state.mesh.scene.meshes))) {
+    // An F that turns only normals (nodes of no weight at any vertex) is a step too.
     step.swapsPositions = true;
     step.positions = std::move(start.positions);
     step.normals = std::move(start.normals);
@@ -202,8 +187,13 @@ void endStep(ModellerState& state, StepStart start, std::string_view name) {
   }
   history.replacedMesh.reset();
   history.replacedPositions.reset();
-  if (!step.lattice && !step.selection && !step.swapsMesh && !step.swapsPositions) return;
-  pushStep(history, std::move(step));
+  // A copy not kept is the spare.
+  if (start.positions.size() != 0) history.spare = std::move(start.positions);
+  if (step.lattice || step.selection || step.swapsMesh || step.swapsPositions) {
+    pushStep(history, std::move(step));
+  }
+  // After a load of another size no spare fits.
+  if (history.spare.size() != state.mesh.geometry.positions.size()) history.spare.release();
 }
 
 void keepReplacedMesh(ModellerState& state) {

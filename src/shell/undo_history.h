@@ -19,17 +19,18 @@
 #include <vector>
 
 #include "deform/control_grid.h"
-#include "geometry/big_array.h"
 #include "geometry/model_fit.h"
 #include "geometry/point3.h"
 #include "shell/edit_mode.h"
+#include "shell/kept_positions.h"
 #include "shell/mesh_record.h"
 
 struct ModellerState;
 
 // The bound of the history: at most this many steps and about this many
 // bytes of kept positions, meshes and lattices (1 GiB: the positions of four
-// meshes of the largest size, 20 million vertices).
+// meshes of the largest size, 20 million vertices). Beside them it keeps the
+// memory of one more copy of the positions for reuse (undo_history.h, spare).
 inline constexpr std::size_t maxUndoSteps = 100;
 inline constexpr std::size_t maxUndoBytes = std::size_t{1} << 30;
 
@@ -59,7 +60,7 @@ struct UndoStep {
   std::optional<std::array<SelectionSide, 2>> selection;
   std::optional<std::array<std::string, 2>> meshFileName;  // with a load
   bool swapsPositions = false;  // F, an object edit, a lattice load into the model's frame
-  BigArray<Point3> positions;   // world coordinates of the other side, as many as the mesh's
+  KeptPositions positions;      // world coordinates of the other side, as many as the mesh's
   // The other side's normals, one list for each mesh of the scene (F and the
   // object edits move them with the positions); empty when no mesh has any.
   std::vector<std::vector<Point3>> normals;
@@ -88,6 +89,10 @@ struct UndoHistory {
   std::optional<MeshRecord> replacedMesh;
   std::optional<std::pair<std::vector<Point3>, ModelFit>> replacedPositions;
   std::string stepName;
+  // The positions of the last step dropped for the bound, whose memory the
+  // next copy of as many positions reuses (at most one mesh's positions more
+  // than the bound; a copy would need them anyway).
+  KeptPositions spare;
 };
 
 // What a command may change, taken before it runs.
@@ -96,7 +101,7 @@ struct StepStart {
   SelectionSide selection;
   std::string meshFileName;
   bool positionsKept = false;
-  BigArray<Point3> positions;  // a copy, when the command may move the vertices
+  KeptPositions positions;  // a copy, when the command may move the vertices
   std::vector<std::vector<Point3>> normals;  // the scene meshes' normals, with the positions
 };
 

@@ -202,6 +202,9 @@ TEST(DeformPaths, FastestIsAvailableAndPortableAlwaysIs) {
             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
   EXPECT_EQ(deformPathAvailable(DeformPath::Avx512),
             __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+  EXPECT_FALSE(deformPathAvailable(DeformPath::WasmSimd));
+#elif defined(FFD_WASM_SIMD)
+  EXPECT_EQ(fastestDeformPath(), DeformPath::WasmSimd);
 #else
   EXPECT_EQ(fastestDeformPath(), DeformPath::Portable);
 #endif

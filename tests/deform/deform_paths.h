@@ -30,4 +30,4 @@ inline std::string pathName(const testing::TestParamInfo<DeformPath>& info) {
 }
 
 inline constexpr DeformPath everyPath[] = {DeformPath::Portable, DeformPath::Sse2, DeformPath::Avx2,
-                                           DeformPath::Avx512};
+                                           DeformPath::Avx512, DeformPath::WasmSimd};

@@ -283,8 +283,8 @@ describe('files', () => {
   });
 
   test('a mesh of more triangles than are drawn deforms and saves the same bytes', async () => {
-    // 20160 triangles: kept whole beside a drawn proxy, which the web build
-    // samples (no meshoptimizer), so only the saved file is compared.
+    // 20160 triangles: kept whole beside a drawn proxy (formats.test.mjs
+    // compares the proxy's pixels); here the saved file.
     const mesh = writeSphereMesh(120, 84);
     try {
       const session = await Session.open([mesh]);
@@ -294,19 +294,6 @@ describe('files', () => {
     } finally {
       rmSync(dirname(mesh), { recursive: true, force: true });
     }
-  });
-
-  test('a save to a model format is refused: the page writes RAW files only', async () => {
-    const session = await Session.open([ballMesh]);
-    const page = session.page;
-    await session.type('lball.raw\nsout.glb\nsout.raw\n');
-    await page.waitForSelector('#files button[data-file="out.raw"]');
-    const listed = await page.evaluate(() => [...document.querySelectorAll('#files button')]
-      .map((button) => button.dataset.file));
-    assert.ok(!listed.includes('out.glb'), `no out.glb among ${listed.join(', ')}`);
-    const saved = await download(chromium.browser, page, 'out.raw');
-    assert.ok(saved.length > 1000, 'the RAW save after the refused one is written');
-    await session.close();
   });
 
   test('a file dropped on the page is added to the working folder and loaded', async () => {

@@ -15,6 +15,13 @@ session_keys() {
   printf 'l%s\nWA\n1.5\nfN3\n3\n3\nTX\n.5\nFsout.raw\n' "$1"
 }
 
+# Undo of F and of the node edit, then both redone with the two redo keys:
+# as the window's keys (xdotool) and as a key script.
+undo_window_keys=(ctrl+z ctrl+z ctrl+shift+z)
+redo_window_keys=(ctrl+y)
+undo_script_keys='{Ctrl+Z}{Ctrl+Z}{Ctrl+Shift+Z}'
+redo_script_keys='{Ctrl+Y}'
+
 fail() {
   echo "window session: $*" >&2
   exit 1
@@ -107,6 +114,12 @@ inside() {
   border=$(timeout 10 convert xwd:window.xwd -crop 180x700+0+0 +repage -format '%[max]' info:)
   [ "$border" = 0 ] || fail "the border left of the frame is not black"
 
+  # Undo and redo: the window shows what ffd-replay shows after the same keys.
+  timeout 5 xdotool key --delay 50 "${undo_window_keys[@]}" || fail "xdotool key failed"
+  await_picture "$work/replay/undo.png" "undo"
+  timeout 5 xdotool key --delay 50 "${redo_window_keys[@]}" || fail "xdotool key failed"
+  await_picture "$work/replay/redo.png" "redo"
+
   # Waiting for a key costs (almost) no processor time: at most 5 ticks in 1 s.
   local before after
   before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -169,13 +182,18 @@ mkdir -p "$work/window" "$work/replay"
 cp "$fixture" "$work/window/$name"
 cp "$fixture" "$work/replay/$name"
 
-# What the window must show: the same keys replayed, and then E.
+# What the window must show: the same keys replayed, then the undo and redo
+# keys, and then E.
 (
   cd "$work/replay" || exit 1
   session_keys "$name" >session.keys
-  { session_keys "$name"; printf 'E'; } >quit.keys
+  { session_keys "$name"; printf '%s' "$undo_script_keys"; } >undo.keys
+  { session_keys "$name"; printf '%s' "$undo_script_keys$redo_script_keys"; } >redo.keys
+  { session_keys "$name"; printf '%sE' "$undo_script_keys$redo_script_keys"; } >quit.keys
   timeout 20 "$replay" --keys session.keys --png session.png >/dev/null &&
     mv out.raw out.raw.session &&
+    timeout 20 "$replay" --keys undo.keys --png undo.png >/dev/null &&
+    timeout 20 "$replay" --keys redo.keys --png redo.png >/dev/null &&
     timeout 20 "$replay" --keys quit.keys --png quit.png >/dev/null &&
     mv out.raw.session out.raw
 ) || fail "ffd-replay failed on the session keys"
