@@ -38,6 +38,7 @@ static_assert(sizeof(VertexColour) == 16 && std::is_trivially_copyable_v<VertexC
 
 template <class T>
 void putArray(std::string& out, const std::vector<T>& values) {
+  if (values.empty()) return;  // no data() to copy from
   out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
 }
 
@@ -87,6 +88,7 @@ class Reader {
   bool takeArray(std::vector<T>& out, std::size_t offset, std::uint64_t count) {
     if (count > remaining() / sizeof(T)) return false;
     const auto bytes = static_cast<std::size_t>(count) * sizeof(T);
+    if (bytes == 0) return true;  // an empty vector has no data() to copy to
     std::memcpy(out.data() + offset, bytes_.data() + position_, bytes);
     position_ += bytes;
     return true;
