@@ -1,6 +1,14 @@
 #include "meshio/save_textures.h"
 
+// Debian's stb, compiled here with its functions static (no clash with a
+// copy inside another library).
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
 #include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
 #include <algorithm>
