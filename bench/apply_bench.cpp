@@ -63,10 +63,9 @@ std::string latticeText() {
 const BatchFiles* batchFiles(Folder folder) {
   static std::map<Folder, BatchFiles> written;
   if (const auto found = written.find(folder); found != written.end()) return &found->second;
-  const std::filesystem::path root =
-      benchFolder() / (folder == Folder::SmallRaw ? "small-raw"
-                       : folder == Folder::BigRaw ? "big-raw"
-                                                  : "big-glb");
+  const std::filesystem::path root = benchFolder() / (folder == Folder::SmallRaw ? "small-raw"
+                                                      : folder == Folder::BigRaw ? "big-raw"
+                                                                                 : "big-glb");
   std::filesystem::create_directories(root / "in");
   std::filesystem::create_directories(root / "out");
   BatchFiles files;

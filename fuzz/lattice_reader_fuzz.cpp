@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again.failure.empty()) fail("the written text is refused");
   const LatticeRecord& back = again.lattice;
   if (back.frame != lattice.frame || !samePoint(back.centre, lattice.centre) ||
-      !samePoint(back.gridScale, lattice.gridScale) || !samePoint(back.boxScale, lattice.boxScale)) {
+      !samePoint(back.gridScale, lattice.gridScale) ||
+      !samePoint(back.boxScale, lattice.boxScale)) {
     fail("the box read back differs");
   }
   if (lattice.frame == LatticeFrame::Model &&

@@ -24,6 +24,7 @@ class ChildRunner {
     this.base = base;
     this.folderFiles = folderFiles;
     this.children = new Map();  // id -> {worker, result, waiters}
+    this.code = new Map();      // program -> promise of its compiled WebAssembly.Module
     this.nextId = 1;
     this.started = 0;  // observed by the tests
   }
@@ -54,16 +55,30 @@ class ChildRunner {
     worker.onmessageerror = () => finish({ state: childCrashed });
     const { folder, files } = this.folderFiles();
     const programUrl = new URL(`${program}.js`, this.base).href;
-    try {
-      worker.postMessage({ programUrl, args, folder, files, input, outputLimit },
+    this.compiled(program).then((code) => {
+      if (child.result !== null) return;  // ended meanwhile
+      worker.postMessage({ programUrl, code, args, folder, files, input, outputLimit },
         [input.buffer, ...files.map((file) => file.bytes.buffer)]);
-    } catch (error) {
-      worker.terminate();
-      return -1;
-    }
+    }).catch(() => finish({ state: childNoProgram }));
     this.children.set(id, child);
     this.started += 1;
     return id;
+  }
+
+  // The program's WebAssembly code, fetched and compiled once for all its
+  // runs (a worker instantiates it without compiling it again); a failed
+  // fetch is tried again at the next run.
+  compiled(program) {
+    let code = this.code.get(program);
+    if (code === undefined) {
+      code = fetch(new URL(`${program}.wasm`, this.base)).then((response) => {
+        if (!response.ok) throw new Error(`${program}.wasm: ${response.status}`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes));
+      code.catch(() => this.code.delete(program));
+      this.code.set(program, code);
+    }
+    return code;
   }
 
   // Resolves to the run's state once it has ended, or to childRunning after

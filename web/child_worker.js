@@ -1,6 +1,6 @@
 // One run of a child program of the modeller (ffd-import or ffd-export,
 // compiled to WebAssembly with createChildProgram) in a Web Worker of its
-// own, started by child_runner.js: the working folder's files are written
+// own, started by child_runner.js, which hands it the compiled code: the working folder's files are written
 // into the program's own file system, its standard input is the bytes given,
 // and its standard output is collected and handed back with its exit status.
 // A trap, a stack overflow, running out of memory or a program that cannot
@@ -14,7 +14,7 @@ const tooMuchOutput = 3;
 const noProgram = 4;
 
 self.onmessage = async (event) => {
-  const { programUrl, args, folder, files, input, outputLimit } = event.data;
+  const { programUrl, code, args, folder, files, input, outputLimit } = event.data;
   try {
     importScripts(programUrl);
   } catch (error) {
@@ -27,6 +27,12 @@ self.onmessage = async (event) => {
   let read = 0;
   const options = {
     noInitialRun: true,
+    // The code the runner compiled, instantiated here with this run's imports.
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code),
+        () => self.postMessage({ state: noProgram }));
+      return {};
+    },
     stdin: () => (read < input.length ? input[read++] : null),
     stdout: (byte) => {
       if (length >= outputLimit) {

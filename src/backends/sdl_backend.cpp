@@ -257,6 +257,10 @@ class SdlBackend final : public Backend {
     return true;  // a window's keyboard never ends
   }
 
+  void logMessage(std::string_view message) override {
+    std::fprintf(stderr, "ffd-modeler: %.*s\n", static_cast<int>(message.size()), message.data());
+  }
+
   void bell() override {
     // The sound system is opened at the first bell, not at the start: the
     // window shows sooner, and a session without a bell never loads it.

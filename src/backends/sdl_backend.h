@@ -1,7 +1,8 @@
 // Supports: close button (a close request), dropped files, full screen
 // (Alt+Enter), Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (undo and redo), the bell (a short tone, silent without an audio device), Esc
 // giving up an import (and the window redrawn and answering while it runs),
-// and the process's own working folder for files. Does not support: a file
+// the process's own working folder for files, and logged messages on
+// standard error. Does not support: a file
 // dialog, or any frame size but 640 x 480 scaled by whole factors.
 // The window backend: the 640 x 480 frame shown in a resizable desktop window
 // (whole-factor nearest-neighbour scaling, black borders, Alt+Enter for full

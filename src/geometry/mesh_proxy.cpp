@@ -229,10 +229,7 @@ std::size_t trianglesAcrossTheGrid(std::span<const unsigned int> triangles,
                                    std::span<const Point3> positions) {
   Point3 low = positions.front();
   Point3 high = low;
-  for (const Point3& p : positions) {
-    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-  }
+  for (const Point3& p : positions) growBox(low, high, p);
   const double extent =
       std::max({double{high.x} - low.x, double{high.y} - low.y, double{high.z} - low.z});
   const double scale = extent == 0.0 ? 0.0 : 1.0 / extent;

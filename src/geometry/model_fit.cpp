@@ -1,8 +1,9 @@
 #include "geometry/model_fit.h"
 
 #include <algorithm>
+#include <cmath>
 
-ModelFit fitToUnitBox(std::span<const Point3> modelPoints) {
+ModelFit fitToUnitBox(std::span<const Point3> modelPoints, std::span<const ViewAxes> views) {
   ModelFit fit;
   if (modelPoints.empty()) return fit;
   double low[3] = {modelPoints[0].x, modelPoints[0].y, modelPoints[0].z};
@@ -18,11 +19,21 @@ ModelFit fitToUnitBox(std::span<const Point3> modelPoints) {
   fit.centreX = (low[0] + high[0]) / 2.0;
   fit.centreY = (low[1] + high[1]) / 2.0;
   fit.centreZ = (low[2] + high[2]) / 2.0;
-  double halfExtent = 0.0;
+  double half[3] = {};
+  double reach = 0.0;
   for (int axis = 0; axis < 3; ++axis) {
-    halfExtent = std::max(halfExtent, (high[axis] - low[axis]) / 2.0);
+    half[axis] = (high[axis] - low[axis]) / 2.0;
+    reach = std::max(reach, half[axis]);
   }
-  fit.scale = halfExtent > 0.0 ? halfExtent : 1.0;
+  // The farthest corner along an axis a of a box of half-extents e about its
+  // centre: |a0| e0 + |a1| e1 + |a2| e2.
+  for (const ViewAxes& view : views) {
+    for (const std::array<double, 3>& a : {view.h, view.v}) {
+      reach = std::max(
+          reach, std::fabs(a[0]) * half[0] + std::fabs(a[1]) * half[1] + std::fabs(a[2]) * half[2]);
+    }
+  }
+  fit.scale = reach > 0.0 ? reach : 1.0;
   return fit;
 }
 

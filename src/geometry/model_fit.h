@@ -1,9 +1,11 @@
 // The fit that moves an imported model into the modeller's world box: its
 // bounding-box centre to the origin and its largest half-extent to 1, the same
-// factor on every axis. The save applies the inverse to go back to the
+// factor on every axis, or smaller where the box's corners would stand
+// outside a view's window. The save applies the inverse to go back to the
 // model's own coordinates.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "geometry/point3.h"
@@ -20,10 +22,20 @@ struct ModelFit {
   double scale = 1.0;
 };
 
+// The screen axes of a view: a world point p stands at H = h . p, V = v . p
+// in the view's window (world units; the rows of the view's projection).
+struct ViewAxes {
+  std::array<double, 3> h{};
+  std::array<double, 3> v{};
+};
+
 // The fit of `modelPoints` (model coordinates, all finite): the midpoint of
-// their bounding box and its largest half-extent, computed in double. No
-// points gives the identity fit.
-ModelFit fitToUnitBox(std::span<const Point3> modelPoints);
+// their bounding box, and as scale its largest half-extent or, when larger,
+// the farthest that a corner of the box (world, about its centre) stands
+// from the centre along the H or V axis of one of `views`, so that the whole
+// box is inside each view's window of -1 to 1. Computed in double. No points
+// gives the identity fit.
+ModelFit fitToUnitBox(std::span<const Point3> modelPoints, std::span<const ViewAxes> views = {});
 
 // Model coordinates to world coordinates, in place.
 void applyFit(const ModelFit& fit, std::span<Point3> points);

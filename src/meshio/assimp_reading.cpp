@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "meshio/confined_files.h"
 #include "meshio/declared_sizes.h"
@@ -274,6 +276,119 @@ const aiScene* bakeNodeTransforms(Assimp::Importer& importer, const aiScene& sce
   return importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
 }
 
+// "N THING" or "N THINGs".
+std::string countText(unsigned count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// True when `node` or a node under it is named `name`.
+bool hasNode(const aiNode* node, const aiString& name) {
+  return node != nullptr && node->FindNode(name) != nullptr;
+}
+
+// Removes the entries of `items` (`count` of them, owned by the scene) for
+// which `faulty` holds, deleting them; the others keep their order (an
+// array left empty is deleted too, as a scene without them has none).
+// Returns how many went.
+template <typename Item, typename Faulty>
+unsigned removeFaulty(Item**& items, unsigned& count, Faulty faulty) {
+  unsigned kept = 0;
+  for (unsigned k = 0; k < count; ++k) {
+    if (items[k] != nullptr && faulty(*items[k])) {
+      delete items[k];
+      continue;
+    }
+    items[kept++] = items[k];
+  }
+  const unsigned removed = count - kept;
+  count = kept;
+  if (count == 0) {
+    delete[] items;
+    items = nullptr;
+  }
+  return removed;
+}
+
+// Renumbers the mesh indices of the tree under `node` (`renumbered[old]`,
+// `gone` for a mesh removed), dropping those of the removed meshes.
+void renumberNodeMeshes(aiNode& node, const std::vector<unsigned>& renumbered, unsigned gone) {
+  unsigned kept = 0;
+  for (unsigned k = 0; k < node.mNumMeshes; ++k) {
+    const unsigned index = node.mMeshes[k];
+    if (index < renumbered.size() && renumbered[index] == gone) continue;
+    node.mMeshes[kept++] = index < renumbered.size() ? renumbered[index] : index;
+  }
+  node.mNumMeshes = kept;
+  for (unsigned k = 0; k < node.mNumChildren; ++k) {
+    if (node.mChildren[k] != nullptr) renumberNodeMeshes(*node.mChildren[k], renumbered, gone);
+  }
+}
+
+// Takes out of a scene that has surfaces the parts that would fail Assimp's
+// validation and that the model does not need: meshes without faces (an
+// empty solid, a point cloud), and lights and cameras that no node holds.
+// Returns what was left out ("Left out 1 empty mesh, 1 light with no
+// node"), or "" when nothing was.
+std::string leaveOutFaultyParts(aiScene& scene) {
+  std::vector<std::string> parts;
+  if (scene.mMeshes != nullptr) {
+    unsigned emptyMeshes = 0;
+    std::vector<unsigned> renumbered(scene.mNumMeshes);
+    const unsigned gone = scene.mNumMeshes;
+    unsigned kept = 0;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+      const aiMesh* mesh = scene.mMeshes[m];
+      const bool faceless = mesh == nullptr || mesh->mNumFaces == 0 || mesh->mFaces == nullptr;
+      if (!faceless) {
+        renumbered[m] = kept;
+        scene.mMeshes[kept++] = scene.mMeshes[m];
+        continue;
+      }
+      // A point cloud beside the surfaces goes as points do; a mesh with
+      // nothing in it is said.
+      emptyMeshes += mesh == nullptr || mesh->mNumVertices == 0;
+      renumbered[m] = gone;
+      delete mesh;
+    }
+    if (kept != scene.mNumMeshes) {
+      scene.mNumMeshes = kept;
+      if (scene.mRootNode != nullptr) renumberNodeMeshes(*scene.mRootNode, renumbered, gone);
+    }
+    if (emptyMeshes > 0) parts.push_back(countText(emptyMeshes, "empty mesh"));
+  }
+  if (scene.mLights != nullptr) {
+    const unsigned lights = removeFaulty(scene.mLights, scene.mNumLights, [&](const aiLight& l) {
+      return !hasNode(scene.mRootNode, l.mName);
+    });
+    if (lights > 0) parts.push_back(countText(lights, "light") + " with no node");
+  }
+  if (scene.mCameras != nullptr) {
+    const unsigned cameras =
+        removeFaulty(scene.mCameras, scene.mNumCameras,
+                     [&](const aiCamera& c) { return !hasNode(scene.mRootNode, c.mName); });
+    if (cameras > 0) parts.push_back(countText(cameras, "camera") + " with no node");
+  }
+  if (parts.empty()) return "";
+  std::string note = "Left out";
+  for (std::size_t k = 0; k < parts.size(); ++k) note += (k == 0 ? " " : ", ") + parts[k];
+  return note;
+}
+
+// True when a mesh of `scene` has vertices (lines, points or surfaces).
+bool hasVertices(const aiScene& scene) {
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = scene.mMeshes[m];
+    if (mesh != nullptr && mesh->mVertices != nullptr && mesh->mNumVertices > 0) return true;
+  }
+  return false;
+}
+
+// The model's note: a file it names that was refused, then what was left out.
+std::string noteOf(const ConfinedFiles& files, const std::string& leftOut) {
+  if (files.refusal().empty()) return leftOut;
+  return "Not read: " + files.refusal() + (leftOut.empty() ? "" : "; " + leftOut);
+}
+
 // True when a mesh of `scene` has a face of three or more corners.
 bool hasSurfaces(const aiScene& scene) {
   for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
@@ -315,15 +430,20 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   auto* files = new ConfinedFiles(path);
   importer.SetIOHandler(files);  // the importer owns it
   // Read once, without steps: a scene that has no surfaces (a point cloud,
-  // lines, lights) is a model of no meshes even when the steps refuse it
-  // (their reason would be about them). Point and line meshes stay in the
-  // scene (removing them would leave it empty, which Assimp reports as a
-  // failure) and are left out below.
+  // lines, lights) is not checked further (the steps' reason would be about
+  // what is not read); one with surfaces loses the parts that are faulty
+  // and not needed before the steps check it. Point and line primitives
+  // stay in the meshes with faces and are left out below.
   const aiScene* scene = importer.ReadFile(path, 0);
   if (scene == nullptr) return failureOf(importer, *files);
-  const bool surfaces = hasSurfaces(*scene);
+  if (!hasSurfaces(*scene)) {
+    if (hasVertices(*scene)) return encodeFailure(std::string(onlyLinesOrPointsReason));
+    return encodeModelTransfer({}, {}, noteOf(*files, ""));
+  }
+  // The importer's scene, made by it and not constant: it may be changed
+  // before its steps run.
+  const std::string leftOut = leaveOutFaultyParts(*const_cast<aiScene*>(scene));
   scene = importer.ApplyPostProcessing(importSteps);
-  if (scene == nullptr && !surfaces) return encodeModelTransfer({}, {}, files->refusal());
   bool hierarchyKept = false;
   if (scene != nullptr) scene = bakeNodeTransforms(importer, *scene, hierarchyKept);
   if (scene == nullptr) return failureOf(importer, *files);
@@ -438,5 +558,5 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   if (!eachMeshHeldOnce(model.nodes, model.meshes.size())) model.nodes.clear();
   importer.FreeScene();
   keepUsedMaterials(model);
-  return encodeModelTransfer(mesh, model, files->refusal());
+  return encodeModelTransfer(mesh, model, noteOf(*files, leftOut));
 }

@@ -16,8 +16,11 @@
 // `memoryBytes`, the importer's bound on its address space, 0 for none; a
 // file the model names that was refused, confined_files.h; Assimp's reason),
 // or the size when the model is beyond `limits`. The file is read once.
-// Meshes without triangles are left out; a model with none is a model of no
-// meshes. A model read although a file it names was refused carries the
-// refusal as its note.
+// Meshes without triangles are left out; a model with no meshes is a model
+// of no meshes, one whose meshes hold only lines or points fails with
+// onlyLinesOrPointsReason. Parts of the scene that Assimp's checks refuse
+// and the model does not need (an empty mesh, a light or a camera that no
+// node holds) are left out. The model's note says what was not read: "Not
+// read: " and the refusal of a file it names, then "Left out ..." the parts.
 std::string importWithAssimp(const std::string& path, const TransferLimits& limits,
                              std::uint64_t memoryBytes = 0);

@@ -22,6 +22,7 @@
 #include "meshio/export_names.h"
 #include "meshio/gltf_texture_sets.h"
 #include "meshio/model_names.h"
+#include "meshio/obj_writing.h"
 #include "meshio/save_textures.h"
 
 namespace {
@@ -600,20 +601,29 @@ std::string exportWithAssimp(const std::string& path, const FullMesh& modelMesh,
         assimpScene(scene, positions, modelMesh.triangles, faceNormals, withTextures,
                     format == "3ds", straightToDisk, gltf, images, textureSets);
     makeExportNamesSafe(*exported, format, path);
-    Assimp::Exporter exporter;
-    exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
-    const MemoryFile memory;
-    if (straightToDisk && !memory.open()) return encodeFailure("no memory file");
-    const std::string written = straightToDisk ? memory.path() : path;
-    if (exporter.Export(exported.get(), std::string(format).c_str(), written) != AI_SUCCESS) {
-      return encodeFailure(exporter.GetErrorString());
+    if (format == "obj") {
+      // Our own writer: Assimp's takes four times as long (a map lookup for
+      // every corner's position, normal and texture coordinate, and the
+      // stream's number formatting).
+      ObjFiles obj = writeObjFiles(*exported, path);
+      files[path] = std::move(obj.objText);
+      files[obj.materialName] = std::move(obj.materialText);
+    } else {
+      Assimp::Exporter exporter;
+      exporter.SetIOHandler(new MemoryFiles(files));  // the exporter owns it
+      const MemoryFile memory;
+      if (straightToDisk && !memory.open()) return encodeFailure("no memory file");
+      const std::string written = straightToDisk ? memory.path() : path;
+      if (exporter.Export(exported.get(), std::string(format).c_str(), written) != AI_SUCCESS) {
+        return encodeFailure(exporter.GetErrorString());
+      }
+      if (straightToDisk) {
+        files.clear();
+        if (!memory.read(files[path])) return encodeFailure("the file cannot be read back");
+      }
+      if (files.count(path) == 0) return encodeFailure(exporter.GetErrorString());
+      if (gltf) files[path] = withTextureSets(files[path], format == "glb2", textureSets);
     }
-    if (straightToDisk) {
-      files.clear();
-      if (!memory.read(files[path])) return encodeFailure("the file cannot be read back");
-    }
-    if (files.count(path) == 0) return encodeFailure(exporter.GetErrorString());
-    if (gltf) files[path] = withTextureSets(files[path], format == "glb2", textureSets);
   }
   std::vector<TransferFile> made;
   for (auto& [name, bytes] : files) made.push_back({name, std::move(bytes)});

@@ -15,7 +15,8 @@ namespace {
 
 ModelImport failed(std::string message) {
   ModelImport result;
-  result.failure = promptRowMessage(std::move(message));
+  result.message = oneLineMessage(std::move(message));
+  result.failure = promptRowMessage(result.message);
   return result;
 }
 
@@ -70,6 +71,9 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits,
       if (transfer->reason == outOfMemoryReason) {
         return failed(name + " needs more memory than allowed");
       }
+      if (transfer->reason == onlyLinesOrPointsReason) {
+        return failed("Only lines or points in " + name);
+      }
       return failed("Cannot read " + name + ": " + transfer->reason);
     case TransferKind::TooBig:
       if (transfer->vertexCount > limits.maxVertices) {
@@ -86,13 +90,16 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits,
   if (transfer->mesh.triangles.empty()) return failed("No triangles in " + name);
 
   ModelImport result;
-  if (!transfer->reason.empty()) result.note = promptRowMessage("Not read: " + transfer->reason);
+  if (!transfer->reason.empty()) {
+    result.message = oneLineMessage(transfer->reason);
+    result.note = promptRowMessage(result.message);
+  }
   result.mesh = std::move(transfer->mesh);
   result.scene = std::move(transfer->scene);
   std::error_code failure;
   const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
   if (!failure) result.scene.sourceFolder = absolute.lexically_normal().parent_path().string();
-  result.scene.fit = fitToUnitBox(result.mesh.positions);
+  result.scene.fit = fitToUnitBox(result.mesh.positions, limits.fitViews);
   applyFit(result.scene.fit, result.mesh.positions);
   return result;
 }

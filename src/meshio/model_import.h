@@ -10,8 +10,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/full_mesh.h"
+#include "geometry/model_fit.h"
 #include "meshio/model_names.h"
 #include "meshio/model_scene.h"
 
@@ -31,6 +33,9 @@ struct ImportLimits {
   // The child's address space; 0: half the machine's memory (childMemoryBound
   // in child_process.h).
   std::size_t childMemoryBytes = 0;
+  // The fitted model's bounding box is inside the window of each of these
+  // views (the start view); none: its largest half-extent is 1.
+  std::vector<ViewAxes> fitViews;
   // The importer program; "" is ffd-import in the folder of the running
   // program (FFD_IMPORT_PROGRAM names another, FFD_PROGRAM_FOLDER another folder).
   std::string helperPath;
@@ -41,8 +46,11 @@ struct ImportLimits {
 // other fields are empty.
 struct ModelImport {
   std::string failure;
+  // The failure or the note in full, on one line, for a log ("" when both are "").
+  std::string message;
   // On success, the message for the prompt line when a file the model names
-  // was refused ("Not read: NAME is outside the model's folder", confined_files.h), else "".
+  // was refused ("Not read: NAME is outside the model's folder", confined_files.h)
+  // or faulty parts of its scene were left out ("Left out 1 light with no node"), else "".
   std::string note;
   FullMesh mesh;     // world coordinates (the scene's fit applied)
   ModelScene scene;  // the fit maps the file's coordinates to the world
@@ -51,7 +59,8 @@ struct ModelImport {
 // Imports the model file `path` (a name as typed at the load prompt) in a
 // child process within `limits`; `keepWaiting` (when given) is called about
 // every 50 ms while the child works, and the import is given up once it
-// returns false. Messages: "No triangles in NAME", "Cannot read NAME: REASON"
+// returns false. Messages: "No triangles in NAME", "Only lines or points in
+// NAME", "Cannot read NAME: REASON"
 // (Assimp's reason or the child's, cut to fit), "Cannot read NAME" (the
 // importer crashed or its answer was broken), "gave up reading NAME after
 // S s" (the time bound), "NAME needs more memory than allowed", "Stopped

@@ -84,11 +84,16 @@ std::string nameEnd(std::string_view name, std::size_t width) {
   return std::string("...").append(name.substr(name.size() - (width - 3)));
 }
 
-std::string promptRowMessage(std::string text) {
+std::string oneLineMessage(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   }
   while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+  return text;
+}
+
+std::string promptRowMessage(std::string text) {
+  text = oneLineMessage(std::move(text));
   if (text.size() > maxMessageLength) text.resize(maxMessageLength);
   return text;
 }

@@ -35,8 +35,11 @@ std::string secondsText(std::chrono::milliseconds time);
 // that tells files apart.
 std::string nameEnd(std::string_view name, std::size_t width);
 
-// `text` for the prompt row: control characters made blanks, blanks and
-// full stops at its end dropped, cut to maxMessageLength characters.
+// `text` as one line of a message: control characters made blanks, blanks
+// and full stops at its end dropped.
+std::string oneLineMessage(std::string text);
+
+// oneLineMessage(text) for the prompt row: cut to maxMessageLength characters.
 std::string promptRowMessage(std::string text);
 
 // True when Assimp's importers take the name's extension (any case); never

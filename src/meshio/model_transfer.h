@@ -41,6 +41,8 @@ inline constexpr std::uint64_t maxTransferSceneBytes = std::uint64_t{128} << 20;
 
 // The reason a child gives when it ran out of the memory it may use.
 inline constexpr std::string_view outOfMemoryReason = "out of memory";
+// The reason of a file whose meshes hold lines or points and no surface.
+inline constexpr std::string_view onlyLinesOrPointsReason = "only lines or points";
 
 // The longest file name and the most files an export hands back.
 inline constexpr std::size_t maxTransferFileName = 4096;

@@ -251,12 +251,7 @@ void readItemByItem(CharSource& source, std::size_t vertexLimit, RawVerticesRead
       return;
     }
     read.vertices.push_back(vertex);
-    smallest.x = std::min(smallest.x, vertex.x);
-    smallest.y = std::min(smallest.y, vertex.y);
-    smallest.z = std::min(smallest.z, vertex.z);
-    largest.x = std::max(largest.x, vertex.x);
-    largest.y = std::max(largest.y, vertex.y);
-    largest.z = std::max(largest.z, vertex.z);
+    growBox(smallest, largest, vertex);
   }
   read.askedPastEnd = reader.askedPastEnd();
 }

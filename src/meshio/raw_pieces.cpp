@@ -318,27 +318,19 @@ void formBox(const std::vector<Point3>& vertices, std::size_t count, Point3& sma
              Point3& largest) {
   const std::size_t blocks = (count + boxBlock - 1) / boxBlock;
   std::vector<std::pair<Point3, Point3>> boxes(blocks);
-  const auto fold = [](Point3& lo, Point3& hi, const Point3& v) {
-    lo.x = std::min(lo.x, v.x);
-    lo.y = std::min(lo.y, v.y);
-    lo.z = std::min(lo.z, v.z);
-    hi.x = std::max(hi.x, v.x);
-    hi.y = std::max(hi.y, v.y);
-    hi.z = std::max(hi.z, v.z);
-  };
   forEachTask(blocks, [&](std::size_t b) {
     const std::size_t first = b * boxBlock;
     const std::size_t last = std::min(count, first + boxBlock);
     Point3 lo = vertices[first];
     Point3 hi = vertices[first];
-    for (std::size_t k = first + 1; k < last; ++k) fold(lo, hi, vertices[k]);
+    for (std::size_t k = first + 1; k < last; ++k) growBox(lo, hi, vertices[k]);
     boxes[b] = {lo, hi};
   });
   smallest = boxes[0].first;
   largest = boxes[0].second;
   for (std::size_t b = 1; b < blocks; ++b) {
-    fold(smallest, largest, boxes[b].first);
-    fold(smallest, largest, boxes[b].second);
+    growBox(smallest, largest, boxes[b].first);
+    growBox(smallest, largest, boxes[b].second);
   }
 }
 

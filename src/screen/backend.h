@@ -1,7 +1,8 @@
 // What a platform must supply to the screen services: present a frame,
 // deliver keys, wait for a key without spinning, sound the bell, and report a
 // request to close, a request to give up work (Esc during an import) and a
-// file dropped on the window, and hear whether the work is unsaved. The in-memory backend
+// file dropped on the window, hear whether the work is unsaved, and keep a
+// log of messages. The in-memory backend
 // (key scripts, PNG), the window backend and the web page backend implement
 // this and nothing more.
 #pragma once
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The 640 x 480 screen as palette indices 0 to 15, row-major, top row first.
 struct Frame {
@@ -58,6 +60,11 @@ class Backend {
   // may give up (an import): that Esc is no key. Called only during such a
   // wait, after progress. A platform where work cannot be given up keeps this one.
   virtual bool takeCancelRequest() { return false; }
+
+  // A message of the prompt line in full (the prompt line shows at most 60
+  // columns of it) for the program's log: the window and the headless
+  // program write it on standard error. A platform without a log keeps this one.
+  virtual void logMessage(std::string_view /*message*/) {}
 
   // Whether the work differs from what was last saved, after each command (a
   // page warns before its tab closes). A platform that does not ask keeps this one.

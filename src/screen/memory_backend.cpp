@@ -3,8 +3,13 @@
 #include <ostream>
 #include <utility>
 
-MemoryBackend::MemoryBackend(std::vector<std::string> keys, std::ostream* bellOut)
-    : keys_(std::move(keys)), bellOut_(bellOut) {}
+MemoryBackend::MemoryBackend(std::vector<std::string> keys, std::ostream* bellOut,
+                             std::ostream* logOut, std::string program)
+    : keys_(std::move(keys)), bellOut_(bellOut), logOut_(logOut), program_(std::move(program)) {}
+
+void MemoryBackend::logMessage(std::string_view message) {
+  if (logOut_ != nullptr) *logOut_ << program_ << ": " << message << "\n";
+}
 
 void MemoryBackend::present(const Frame& /*frame*/) { ++presents_; }
 

@@ -16,8 +16,10 @@
 class MemoryBackend : public Backend {
  public:
   // `keys`: each one character, or a zero byte and a scan code. `bellOut`
-  // receives "beep\n" for each bell; may be null.
-  explicit MemoryBackend(std::vector<std::string> keys, std::ostream* bellOut = nullptr);
+  // receives "beep\n" for each bell, `logOut` "PROGRAM: MESSAGE\n" for each
+  // logged message (`program` the name before it); either may be null.
+  explicit MemoryBackend(std::vector<std::string> keys, std::ostream* bellOut = nullptr,
+                         std::ostream* logOut = nullptr, std::string program = {});
 
   void present(const Frame& frame) override;
   void progress(FrameSource& frame) override;  // counted; the frame is not made
@@ -26,6 +28,7 @@ class MemoryBackend : public Backend {
   void bell() override;
   bool takeCloseRequest() override;   // once for each close come during work
   bool takeCancelRequest() override;  // once for each requestCancel
+  void logMessage(std::string_view message) override;
 
   // An Esc for the next wait on work that may be given up.
   void requestCancel();
@@ -42,6 +45,8 @@ class MemoryBackend : public Backend {
   std::vector<std::string> keys_;
   std::size_t next_ = 0;
   std::ostream* bellOut_;
+  std::ostream* logOut_;
+  std::string program_;
   int beeps_ = 0;
   int presents_ = 0;
   int progresses_ = 0;

@@ -397,7 +397,10 @@ std::string Screen::readAnswer() {
       continue;
     }
     if (c < 32 || c > 126) continue;  // Esc, Tab and other control keys
-    if (answer.size() >= maxAnswerLength) continue;
+    if (answer.size() >= maxAnswerLength) {
+      backend_.bell();  // the key is not taken: the answer is full
+      continue;
+    }
     answer.push_back(c);
     echoChar(c);
   }
@@ -480,6 +483,8 @@ bool Screen::workMayGoOn() {
 std::string Screen::takeDroppedFile() { return backend_.takeDroppedFile(); }
 
 void Screen::beep() { backend_.bell(); }
+
+void Screen::logMessage(std::string_view message) { backend_.logMessage(message); }
 
 void Screen::reportUnsavedWork(bool unsaved) { backend_.unsavedWork(unsaved); }
 

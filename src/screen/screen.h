@@ -102,6 +102,8 @@ class Screen : private FrameSource {
   std::string takeDroppedFile();
 
   void beep();
+  // `message` in full to the platform's log (Backend::logMessage).
+  void logMessage(std::string_view message);
   // Tells the platform whether the work differs from what was last saved.
   void reportUnsavedWork(bool unsaved);
   void endProgram();  // marks the program as ended (exit code 0)
@@ -130,7 +132,8 @@ class Screen : private FrameSource {
   void scrollUp();
   void echoChar(char c);
   void eraseLastEcho();
-  // One line of keys up to Enter, echoed; at most 255 characters.
+  // One line of keys up to Enter, echoed; at most 255 characters (a key past
+  // them rings the bell and is not taken).
   std::string readAnswer();
 
   static constexpr int cellCount = columns * rows;

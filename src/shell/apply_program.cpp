@@ -137,7 +137,7 @@ std::string applyLatticeToFile(const LatticeRecord& lattice, const std::string& 
   SystemFileCalls files;
   // l INPUT: the load, and the grid rebuilt around the mesh as after every load.
   const MeshLoad load = loadMeshFile(state, screen, input, files, meshLoadLimits());
-  if (!load.failure.empty()) return load.failure;
+  if (!load.failure.empty()) return load.logged.empty() ? load.failure : load.logged;
   buildGrid(state.grid, state.meshCentre);
   state.selectedPatch = patchAfterGridRebuild;
   // l LATTICE.ffdl, F, s OUTPUT.

@@ -129,7 +129,7 @@ constexpr std::array<KeyBinding, 23> keyTable = {{
        zoomOut(state, screen);
        redraw(state, screen);
      }},
-    {"I", [](ModellerState& state, Screen& screen) { setView(state, screen, 0.4F, 0.4F, 0.0F); }},
+    {"I", [](ModellerState& state, Screen& screen) { setView(state, screen, isometricAngleX, isometricAngleY, 0.0F); }},
     {"X", [](ModellerState& state, Screen& screen) { setView(state, screen, 0.0F, 0.0F, 0.0F); }},
     {"Y", [](ModellerState& state,
              Screen& screen) { setView(state, screen, 0.0F, degreesToRadians(90.0F), 0.0F); }},

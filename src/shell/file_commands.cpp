@@ -18,6 +18,7 @@
 #include "shell/prompt_line.h"
 #include "shell/redraw.h"
 #include "shell/undo_history.h"
+#include "view/view.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ void finishLoad(ModellerState& state, Screen& screen, const MeshLoad& load) {
   redraw(state, screen);
   writeInfoLines(state, screen);
   showMessage(screen, load.failure.empty() ? load.note : load.failure);
+  // A batch job's log has every failure, and the reasons in full.
+  const std::string& logged = load.logged.empty() ? load.failure : load.logged;
+  if (!logged.empty()) screen.logMessage(logged);
 }
 
 // The import in its child, while the window goes on: after a moment the
@@ -67,33 +71,34 @@ ModelImport importWhileWaiting(Screen& screen, const std::string& name,
 MeshLoad loadModel(ModellerState& state, Screen& screen, const std::string& name,
                    const ImportLimits& limits) {
   ModelImport imported = importWhileWaiting(screen, name, limits);
-  if (!imported.failure.empty()) return {imported.failure, ""};
+  if (!imported.failure.empty()) return {imported.failure, "", imported.message};
   const Point3 centre = boundingBoxCentre(imported.mesh.positions);
   state.meshFileName = name;
   std::string note = adoptMesh(state, std::move(imported.mesh), std::move(imported.scene), centre,
                                MeshCounting::Once);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
   // A file the model names that was not read matters more than what is drawn.
-  return {"", imported.note.empty() ? std::move(note) : std::move(imported.note)};
+  return {"", imported.note.empty() ? std::move(note) : std::move(imported.note),
+          std::move(imported.message)};
 }
 
 MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, FileCalls& files,
                  std::size_t vertexLimit) {
   // The whole file is read into scratch records and committed only when it succeeded.
   TextFileReader file(files);
-  if (std::string opened = file.openTextFile(name); !opened.empty()) return {opened, ""};
+  if (std::string opened = file.openTextFile(name); !opened.empty()) return {opened, "", ""};
   RawVerticesRead read = readRawVertices(file, vertexLimit);
   file.closeTextFile();
   // A read error counts where the reading went as far as it (the reading in
   // pieces takes the file ahead of the items it needs).
-  if (!file.failure().empty() && read.askedPastEnd) return {file.failure(), ""};
+  if (!file.failure().empty() && read.askedPastEnd) return {file.failure(), "", ""};
   if (read.failure == RawReadFailure::TooManyVertices) {
     return {promptRowMessage(lastPathPart(name) + " is too big: more than " +
                              std::to_string(vertexLimit) + " vertices"),
-            ""};
+            "", ""};
   }
   if (read.failure != RawReadFailure::None) {
-    return {std::string(rawReadFailureMessage(read.failure)), ""};
+    return {std::string(rawReadFailureMessage(read.failure)), "", ""};
   }
 
   // The corners in file order; those after the last vertex up to the end of
@@ -116,7 +121,7 @@ MeshLoad loadRaw(ModellerState& state, Screen& screen, const std::string& name, 
       adoptMesh(state, std::move(mesh), ModelScene{}, read.centre, counting,
                 counting == MeshCounting::Once ? ProxyPositions::Joined : ProxyPositions::Unknown);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
-  return {"", std::move(note)};
+  return {"", std::move(note), ""};
 }
 
 }  // namespace
@@ -141,11 +146,14 @@ void saveCommand(ModellerState& state, Screen& screen) {
   if (failure.empty()) markSaved(state.undo);
   redraw(state, screen);
   showMessage(screen, failure);
+  if (!failure.empty()) screen.logMessage(failure);
 }
 
 ImportLimits meshLoadLimits() {
   ImportLimits limits;
   limits.maxVertices = maxMeshVertices;
+  // The whole model in the start view at the default zoom.
+  limits.fitViews = {viewAxesOf(isometricAngleX, isometricAngleY, 0.0F)};
   return limits;
 }
 

@@ -32,6 +32,9 @@ void saveCommand(ModellerState& state, Screen& screen);
 struct MeshLoad {
   std::string failure;  // "" on success
   std::string note;     // "Showing P of T triangles" when only a proxy is drawn, else ""
+  // The failure, or a model's own note, in full for the log when it may be
+  // longer than the prompt line holds ("" for none).
+  std::string logged;
 };
 
 // The bounds of a load: `maxVertices` (maxMeshVertices) bounds a RAW

@@ -1,6 +1,5 @@
 #include "shell/mesh_record.h"
 
-#include <algorithm>
 #include <cassert>
 
 #include "shell/modeller_state.h"
@@ -10,10 +9,7 @@ Point3 boundingBoxCentre(std::span<const Point3> points) {
   if (points.empty()) return {};
   Point3 smallest = points.front();
   Point3 largest = points.front();
-  for (const Point3& p : points) {
-    smallest = {std::min(smallest.x, p.x), std::min(smallest.y, p.y), std::min(smallest.z, p.z)};
-    largest = {std::max(largest.x, p.x), std::max(largest.y, p.y), std::max(largest.z, p.z)};
-  }
+  for (const Point3& p : points) growBox(smallest, largest, p);
   auto mid = [](float low, float high) {
     return static_cast<float>((static_cast<double>(high) + static_cast<double>(low)) / 2.0);
   };

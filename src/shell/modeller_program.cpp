@@ -16,7 +16,7 @@ RunEnd runModeller(ModellerState& state, Screen& screen, const std::string& star
   setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
   drawMenuPanel(state, screen);
   screen.moveCursor(1, 1);
-  setViewAngles(view, 0.4F, 0.4F, 0.0F);
+  setViewAngles(view, isometricAngleX, isometricAngleY, 0.0F);
   setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
   setViewport(view, 0, 0, 479, 479);
   applyView(state.views[0], screen);

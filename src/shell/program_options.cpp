@@ -47,7 +47,7 @@ CommandLine parseCommandLine(const ProgramSyntax& syntax, const std::vector<std:
       line.operands.push_back(arg);
       continue;
     }
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       line.action = CommandLineAction::Help;
       return line;
     }
@@ -55,8 +55,15 @@ CommandLine parseCommandLine(const ProgramSyntax& syntax, const std::vector<std:
       line.action = CommandLineAction::Version;
       return line;
     }
-    const ProgramOption* option = findOption(syntax, arg);
-    if (option == nullptr) return usageError("unknown option '" + arg + "'");
+    // "--name=VALUE" gives the value in the same argument.
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    const ProgramOption* option = findOption(syntax, name);
+    if (option == nullptr) return usageError("unknown option '" + name + "'");
+    if (equals != std::string::npos) {
+      line.values[name] = arg.substr(equals + 1);
+      continue;
+    }
     if (i + 1 >= args.size()) {
       return usageError("option " + arg + " needs " + std::string(option->valueName));
     }
@@ -92,7 +99,7 @@ std::string usageText(const ProgramSyntax& syntax) {
                    option.help);
   }
   if (!syntax.operandHelp.empty()) appendHelpLine(text, syntax.operands, syntax.operandHelp);
-  appendHelpLine(text, "--help", "show this help and exit");
+  appendHelpLine(text, "-h, --help", "show this help and exit");
   appendHelpLine(text, "--version", "show the version and exit");
   return text;
 }

@@ -1,5 +1,5 @@
-// The command lines of the two programs: options that take a value, the
-// operands after them, --help (the usage, one line a key option) and
+// The command lines of the programs: options that take a value, the
+// operands after them, --help or -h (the usage, one line an option) and
 // --version. An unknown option, an option without its value or one operand
 // too many is a usage error, which the programs answer with the usage on the
 // error stream and status 2.
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-// One option that takes a value: "--name VALUE".
+// One option that takes a value: "--name VALUE" or "--name=VALUE".
 struct ProgramOption {
   std::string_view name;       // with its dashes: "--keys"
   std::string_view valueName;  // "FILE"
@@ -39,8 +39,8 @@ struct CommandLine {
   std::string problem;  // UsageError: what was wrong, one line
 };
 
-// Reads `args` (without the program name) from left to right. --help or
-// --version anywhere before "--" decides the action at once. "--" ends the
+// Reads `args` (without the program name) from left to right. --help (or
+// -h) or --version anywhere before "--" decides the action at once. "--" ends the
 // options: everything after it is an operand, as is "-" and every argument
 // that does not begin with a dash.
 CommandLine parseCommandLine(const ProgramSyntax& syntax, const std::vector<std::string>& args);

@@ -1,10 +1,13 @@
 #include "shell/replay.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "screen/key_script.h"
 #include "screen/memory_backend.h"
@@ -44,6 +47,22 @@ constexpr ProgramSyntax replaySyntax = {
   return !in.bad();
 }
 
+// Reads the whole file at `path` into `bytes`; the system's reason when it
+// cannot ("No such file or directory", "Is a directory", ...), else "".
+[[nodiscard]] std::string readFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::generic_category().message(errno);
+  std::array<char, 65536> buffer{};
+  std::size_t count = 0;
+  while ((count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    bytes.append(buffer.data(), count);
+  }
+  const int error = std::ferror(file) != 0 ? errno : 0;
+  std::fclose(file);
+  return error != 0 ? std::generic_category().message(error) : std::string();
+}
+
 [[nodiscard]] std::string writeText(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
@@ -72,9 +91,8 @@ int replayMain(const std::vector<std::string>& args, std::istream& in, std::ostr
       return 2;
     }
   } else {
-    std::ifstream file(options.keysFile, std::ios::binary);
-    if (!file || !readAll(file, bytes)) {
-      err << "ffd-replay: cannot read the keys file " << options.keysFile << "\n";
+    if (const std::string reason = readFile(options.keysFile, bytes); !reason.empty()) {
+      err << "ffd-replay: cannot read the keys file " << options.keysFile << ": " << reason << "\n";
       return 2;
     }
   }
@@ -84,7 +102,7 @@ int replayMain(const std::vector<std::string>& args, std::istream& in, std::ostr
     return 2;
   }
 
-  MemoryBackend backend(std::move(script.keys), &out);
+  MemoryBackend backend(std::move(script.keys), &out, &err, "ffd-replay");
   Screen screen(backend);
   ModellerState state = createModellerState();
   runModeller(state, screen);  // to the quit, or where it stands when the keys run out

@@ -78,3 +78,16 @@ Point3 projectPoint(const View& view, Point3 p) {
       static_cast<double>(view.cosXcosY) * z;
   return Point3{static_cast<float>(h), static_cast<float>(v), static_cast<float>(d)};
 }
+
+ViewAxes viewAxesOf(float ax, float ay, float az) {
+  View view;
+  setViewAngles(view, ax, ay, az);
+  ViewAxes axes;
+  const Point3 units[3] = {{1.0F, 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, {0.0F, 0.0F, 1.0F}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Point3 projected = projectPoint(view, units[k]);
+    axes.h[k] = projected.x;
+    axes.v[k] = projected.y;
+  }
+  return axes;
+}

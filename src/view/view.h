@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "geometry/model_fit.h"
 #include "geometry/point3.h"
 
 class Screen;
@@ -40,6 +41,14 @@ struct View {
   float cosXcosY = 0.0F;
   float cosXsinYsinZ = 0.0F;
 };
+
+// The angles of the isometric view (I), the view the modeller starts in: radians.
+inline constexpr float isometricAngleX = 0.4F;
+inline constexpr float isometricAngleY = 0.4F;
+
+// The screen axes (H and V rows of the projection) of a view of `angles`
+// (radians), for a fit that keeps a model inside its window.
+ViewAxes viewAxesOf(float ax, float ay, float az);
 
 // Stores the window unless refused; 1 stored, 0 refused (zero or non-finite width or height).
 float setWorldLimits(View& view, float hmin, float vmin, float hmax, float vmax);

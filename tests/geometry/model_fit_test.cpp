@@ -29,6 +29,29 @@ TEST(FitToUnitBox, CentreAndLargestHalfExtent) {
   EXPECT_EQ(world[2], (Point3{0.0F, 1.0F / 3.0F, 0.0F}));
 }
 
+// A view's axes widen the fit where a corner of the box reaches farther
+// along them than the largest half-extent: |h0| e0 + |h1| e1 + |h2| e2.
+TEST(FitToUnitBox, BoxCornersStayInsideEachViewsWindow) {
+  const std::vector<Point3> points = {{-2.0F, -1.0F, 0.0F}, {2.0F, 1.0F, 4.0F}};  // e = 2, 1, 2
+  const double c = std::sqrt(0.5);
+  const struct {
+    const char* label;
+    std::vector<ViewAxes> views;
+    double scale;
+  } cases[] = {
+      {"no view", {}, 2.0},
+      {"front view", {{{1, 0, 0}, {0, 1, 0}}}, 2.0},
+      {"turned 45 degrees about Y", {{{c, 0, -c}, {0, 1, 0}}}, 4.0 * c},
+      {"widest of two views", {{{1, 0, 0}, {0, 1, 0}}, {{0, 0.5, 0}, {-1, 1, 1}}}, 5.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    const ModelFit fit = fitToUnitBox(points, k.views);
+    EXPECT_EQ(fit.centreZ, 2.0);
+    EXPECT_DOUBLE_EQ(fit.scale, k.scale);
+  }
+}
+
 TEST(FitToUnitBox, EachCoordinateRoundedOnceFromDouble) {
   // (0.1f - c) / s in double then to float differs from the float-only chain.
   const std::vector<Point3> points = {{0.1F, 0.0F, 0.0F}, {0.7F, 0.3F, 0.0F}, {0.2F, 0.0F, 0.0F}};

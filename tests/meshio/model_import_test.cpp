@@ -138,8 +138,12 @@ const BadFileCase badFiles[] = {
     {"folder", "folder.obj", nullptr, "Path/File access error"},
     {"garbage FBX", "duck.fbx", "this is no FBX file at all\n", "Cannot read duck.fbx: "},
     {"points and lines only", "points_and_lines.obj", nullptr,
-     "No triangles in points_and_lines.obj"},
-    {"point cloud", "point_cloud.ply", nullptr, "No triangles in point_cloud.ply"},
+     "Only lines or points in points_and_lines.obj"},
+    {"point cloud", "point_cloud.ply", nullptr, "Only lines or points in point_cloud.ply"},
+    {"scene of a light only", "lamp.ogex",
+     "LightNode $node1 {Name {string {\"Lamp\"}} ObjectRef {ref {$light1}}}\n"
+     "LightObject $light1 (type = \"point\") {Color (attrib = \"light\") {float[3] {{1, 1, 1}}}}\n",
+     "No triangles in lamp.ogex"},
     {"truncated GLB", "cut.glb", nullptr, "Cannot read cut.glb: "},
     {"empty STL", "empty.stl", "", "Cannot read empty.stl: "},
 };
@@ -166,6 +170,52 @@ TEST_P(ImportBadFile, GivesItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportBadFile, testing::ValuesIn(badFiles), LabelName());
+
+// A scene whose meshes are sound loads without the parts Assimp's checks
+// refuse (an empty solid, a light or a camera no node holds), and the note
+// says what was left out.
+TEST(ImportModel, FaultyPartsBesideSoundMeshesAreLeftOutWithANote) {
+  const std::string triangleStl =
+      "solid triangle\n facet normal 0 0 1\n  outer loop\n   vertex 1 1 0\n   vertex -1 1 0\n"
+      "   vertex 0 -1 0\n  endloop\n endfacet\nendsolid\n";
+  // OpenGEX: one triangle on a node, and lights of no node (Assimp's reader
+  // itself crashes on a camera of no node).
+  const std::string geometry =
+      "GeometryNode $node1 {Name {string {\"Tri\"}} ObjectRef {ref {$geometry1}}}\n"
+      "GeometryObject $geometry1 {Mesh (primitive = \"triangles\") {\n"
+      " VertexArray (attrib = \"position\") {float[3] {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}}\n"
+      " IndexArray {unsigned_int32[3] {{0, 1, 2}}}}}\n";
+  const std::string light =
+      "LightObject $light1 (type = \"point\") {Color (attrib = \"light\") {float[3] {{1, 1, "
+      "1}}}}\n";
+  const struct {
+    const char* label;
+    const char* name;
+    std::string contents;
+    const char* note;
+  } cases[] = {
+      {"empty solid after a triangle", "empty_solid.stl",
+       triangleStl + "solid emptySolid\nendsolid\n", "Left out 1 empty mesh"},
+      {"light of no node", "lamp.ogex", geometry + light, "Left out 1 light with no node"},
+      {"two lights of no node", "lamps.ogex",
+       geometry + light + light.substr(0, 18) + "2" + light.substr(19),
+       "Left out 2 lights with no node"},
+      {"sound scene", "plain.ogex", geometry, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchFolder folder;
+    folder.write(c.name, c.contents);
+    const ModelImport loaded = importModel(c.name);
+    ASSERT_EQ(loaded.failure, "");
+    EXPECT_EQ(loaded.note, c.note);
+    EXPECT_EQ(loaded.message, c.note);
+    EXPECT_LE(loaded.note.size(), maxMessageLength);
+    EXPECT_EQ(loaded.mesh.triangles.size(), 3U);
+    EXPECT_EQ(loaded.mesh.positions.size(), 3U);
+    ASSERT_EQ(loaded.scene.meshes.size(), 1U);
+  }
+}
 
 TEST(ImportModel, UnreadableModelIsPermissionDenied) {
   const ScratchFolder folder;

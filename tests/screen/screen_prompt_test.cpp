@@ -132,10 +132,13 @@ TEST(ScreenPrompt, TextAnswers) {
   }
 }
 
-TEST(ScreenPrompt, AnswerIsCappedAt255Characters) {
-  ScreenRig rig(std::string(300, 'x') + "\r");
+// A key past the cap is not taken, and the bell says so: a long path typed at
+// the save prompt is not cut to another name without a sign.
+TEST(ScreenPrompt, AnswerIsCappedAt255CharactersAndEachKeyPastItRings) {
+  ScreenRig rig(std::string(300, 'x') + "{Backspace}y\r");
   rig.screen.moveCursor(2, 1);
-  EXPECT_EQ(rig.screen.promptText("T"), std::string(255, 'x'));
+  EXPECT_EQ(rig.screen.promptText("T"), std::string(254, 'x') + "y");
+  EXPECT_EQ(rig.backend.beepCount(), 45);
 }
 
 TEST(ScreenPrompt, BackspaceGoesBackAcrossAWrappedRow) {

@@ -152,7 +152,7 @@ TEST(FullMeshSession, ModelAgreesWithTheReferenceToo) {
   const Session session(editingSession("torus.glb"));
   const ModellerState& state = session.state;
 
-  ModelImport imported = importModel("torus.glb");
+  ModelImport imported = importModel("torus.glb", meshLoadLimits());
   ASSERT_EQ(imported.failure, "");
   std::vector<Point3> expected = std::move(imported.mesh.positions);
   const Point3 centre = boundingBoxCentre(expected);

@@ -19,6 +19,7 @@
 #include "session_support.h"
 #include "shell/file_commands.h"
 #include "support/test_names.h"
+#include "view/view.h"
 
 namespace {
 
@@ -71,6 +72,37 @@ TEST(ModelSession, ModelLoadsFittedDeformsSavesAndLoadsBack) {
   EXPECT_TRUE(folder.exists("edited.raw"));
 }
 
+// The fit keeps the whole model inside the start view at the default zoom
+// (a cube's corners reach past the window's edge in it when its half-extent
+// is 1), and as large as fits: a vertex touches the window's edge.
+TEST(ModelSession, FittedModelIsWhollyInsideTheStartViewAtTheDefaultZoom) {
+  const ScratchFolder folder;
+  copyFixture(folder, "pyramid.stl");
+  std::string cube;
+  for (int k = 0; k < 8; ++k) {
+    cube += "v " + std::to_string(k & 1 ? 12 : 2) + " " + std::to_string(k & 2 ? 5 : -5) + " " +
+            std::to_string(k & 4 ? 30 : 20) + "\n";
+  }
+  cube += "f 1 2 4 3\nf 5 7 8 6\nf 1 5 6 2\nf 3 4 8 7\nf 1 3 7 5\nf 2 6 8 4\n";
+  folder.write("cube.obj", cube);
+  for (const char* name : {"pyramid.stl", "cube.obj"}) {
+    SCOPED_TRACE(name);
+    const Session loaded(load(name));
+    const View& view = loaded.state.views[0];
+    double widest = 0.0;
+    double farthest = 0.0;
+    for (const Point3& p : loaded.state.mesh.geometry.positions) {
+      widest = std::max(
+          {widest, std::fabs(double{p.x}), std::fabs(double{p.y}), std::fabs(double{p.z})});
+      const Point3 onScreen = projectPoint(view, p);
+      farthest = std::max({farthest, std::fabs(double{onScreen.x}), std::fabs(double{onScreen.y})});
+    }
+    EXPECT_LE(widest, 1.0);
+    EXPECT_LE(farthest, 1.0 + 1e-6);
+    EXPECT_GE(std::max(widest, farthest), 1.0 - 1e-6);
+  }
+}
+
 TEST(ModelSession, EnterAtTheSavePromptWritesTheLoadedModelInItsOwnFormat) {
   const ScratchFolder folder;
   copyFixture(folder, "pyramid.stl");
@@ -120,7 +152,8 @@ struct FailedLoad {
 };
 
 const FailedLoad failedLoads[] = {
-    {"no triangles", "points_and_lines.obj", false, "No triangles in points_and_lines.obj"},
+    {"only lines or points", "points_and_lines.obj", false,
+     "Only lines or points in points_and_lines.obj"},
     {"importer crashes", "crash.obj", true, "Cannot read crash.obj"},
 };
 
@@ -155,7 +188,7 @@ TEST(ModelSession, LongMessageStaysInsideTheDrawingAreaAndTheRedrawClearsIt) {
   // Given at the start (a typed name would echo past the message).
   const Session failed("", name);
   EXPECT_EQ(failed.text(28, 1, 61),
-            "No triangles in points_and_lines_under_a_name_longer_than_th ");
+            "Only lines or points in points_and_lines_under_a_name_longer ");
   const Session redrawn(redraw(), name);
   EXPECT_EQ(redrawn.text(28, 1, 61), std::string(61, ' '));
   EXPECT_EQ(redrawn.text(28, 62), "< 0 > poly's       ");

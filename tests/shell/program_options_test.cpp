@@ -63,6 +63,17 @@ TEST(ProgramOptions, ParsesOptionsOperandsHelpAndVersion) {
        {},
        {}},
       {"version", {"--version"}, CommandLineAction::Version, {}, {}},
+      {"short help", {"-h"}, CommandLineAction::Help, {}, {}},
+      {"value after an equals sign",
+       {"--keys=k.txt", "--png=", "m.raw"},
+       CommandLineAction::Run,
+       {{"--keys", "k.txt"}, {"--png", ""}},
+       {"m.raw"}},
+      {"equals sign inside the value",
+       {"--keys=a=b.txt"},
+       CommandLineAction::Run,
+       {{"--keys", "a=b.txt"}},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +93,8 @@ TEST(ProgramOptions, UsageErrorsSayWhatWasWrong) {
     const char* problem;
   } cases[] = {
       {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
-      {"single-dash option", {"-h"}, "unknown option '-h'"},
+      {"single-dash option", {"-x"}, "unknown option '-x'"},
+      {"unknown option with a value", {"--bogus=1"}, "unknown option '--bogus'"},
       {"option without its value", {"m.raw", "--keys"}, "option --keys needs FILE"},
       {"operand too many", {"a.raw", "b.raw"}, "too many arguments at 'b.raw'"},
   };
@@ -101,7 +113,7 @@ TEST(ProgramOptions, UsageListsEveryOptionOnALineOfItsOwn) {
             "  --keys FILE   key script\n"
             "  --png FILE    image out\n"
             "  [FILE]        file to open\n"
-            "  --help        show this help and exit\n"
+            "  -h, --help    show this help and exit\n"
             "  --version     show the version and exit\n");
   EXPECT_EQ(versionText(testSyntax), "prog " + std::string(programVersion) + "\n");
 }
@@ -142,6 +154,7 @@ TEST(ProgramOptions, BothProgramsAnswerHelpVersionAndUnknownOptions) {
     const char* errStart;
   } cases[] = {
       {"help", {"--help"}, 0, "usage: ", ""},
+      {"short help", {"-h"}, 0, "usage: ", ""},
       {"version", {"--version"}, 0, "ffd-", ""},
       {"unknown option", {"--bogus"}, 2, "", "ffd-"},
   };

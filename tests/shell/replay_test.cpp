@@ -86,12 +86,29 @@ TEST(ReplayTest, UsageErrorsExitWithStatus2AndRunNothing) {
     const char* name;
     std::vector<std::string> args;
     std::string stdinBytes;
+    std::string errLine;  // the first line of the error stream
   } cases[] = {
-      {"unknown option", {"--text", "out.txt", "--bogus"}, "x"},
-      {"option without its file", {"--text", "out.txt", "--png"}, "x"},
-      {"missing keys file", {"--text", "out.txt", "--keys", "missing.txt"}, "x"},
-      {"a folder as the keys file", {"--text", "out.txt", "--keys", "."}, "x"},
-      {"unknown key name", {"--text", "out.txt"}, "x{Nope}"},
+      {"unknown option",
+       {"--text", "out.txt", "--bogus"},
+       "x",
+       "ffd-replay: unknown option '--bogus'"},
+      {"option without its file",
+       {"--text", "out.txt", "--png"},
+       "x",
+       "ffd-replay: option --png needs FILE"},
+      {"missing keys file",
+       {"--text", "out.txt", "--keys", "missing.txt"},
+       "x",
+       "ffd-replay: cannot read the keys file missing.txt: No such file or directory"},
+      {"missing keys file after an equals sign",
+       {"--text=out.txt", "--keys=missing.txt"},
+       "x",
+       "ffd-replay: cannot read the keys file missing.txt: No such file or directory"},
+      {"a folder as the keys file",
+       {"--text", "out.txt", "--keys", "."},
+       "x",
+       "ffd-replay: cannot read the keys file .: Is a directory"},
+      {"unknown key name", {"--text", "out.txt"}, "x{Nope}", ""},
   };
   for (const auto& c : cases) {
     ScratchFolder folder;
@@ -100,6 +117,9 @@ TEST(ReplayTest, UsageErrorsExitWithStatus2AndRunNothing) {
     EXPECT_EQ(run.status, 2) << c.name;
     EXPECT_EQ(run.out, "") << c.name;  // the "x" key never ran
     EXPECT_NE(run.err, "") << c.name;
+    if (!c.errLine.empty()) {
+      EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.errLine);
+    }
     EXPECT_EQ(folder.listing(), before) << c.name;
   }
 }
@@ -143,6 +163,44 @@ TEST(ReplayTest, SavePastTheFileSizeLimitIsDiskFullAndTheProgramGoesOn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(folder.read("out.txt").find("Disk full"), std::string::npos) << folder.read("out.txt");
   EXPECT_EQ(folder.listing(), "big.raw\nkeys.txt\nout.txt\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Every failed load and save is on standard error in full, behind the
+// program's name, so that a batch job's log has it; the prompt line holds its
+// first 60 columns.
+TEST(ReplayTest, FailuresAreLoggedInFullOnStandardError) {
+  ScratchFolder folder;
+  const std::string longName = "a-model-with-a-rather-long-name-that-fills-the-row.dae";
+  folder.write(longName, "not a model\n");
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string logged;
+  } cases[] = {
+      {"importer's reason past the prompt line", load(longName),
+       "Cannot read " + longName + ": Unable to read file, malformed XML"},
+      {"missing RAW file", load("missing.raw"), "File not found"},
+      {"save refused", load("missing.raw") + save("out.zae"),
+       "File not found\nffd-replay: Cannot save as .zae: use .glb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReplayRun run = replay({"--text", "out.txt"}, c.keys);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.starts_with("ffd-replay: " + c.logged)) << run.err;
+    // Row 28 of the text grid against the last message logged.
+    std::istringstream grid(folder.read("out.txt"));
+    std::string promptRow;
+    for (int row = 1; row <= 28; ++row) std::getline(grid, promptRow);
+    std::string lastLogged = run.err.substr(run.err.rfind("ffd-replay: ") + 12);
+    lastLogged.pop_back();  // its line end
+    const std::size_t shown = std::min<std::size_t>(lastLogged.size(), 60);
+    EXPECT_EQ(promptRow.substr(0, shown), lastLogged.substr(0, shown));
+  }
 }
 
 }  // namespace

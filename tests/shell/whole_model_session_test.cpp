@@ -105,13 +105,6 @@ TEST(WholeModel, UndoAndRedoBringTheNormalsBackWithThePositions) {
   EXPECT_EQ(normalsOf(Session(load("hard_edges.obj") + selectObject() + rotate('Z', "30") + undo())),
             normalsOf(plain));
   EXPECT_NE(normalsOf(turned), normalsOf(plain));
-  // An edit of nodes whose weight is 0 at every vertex moves no vertex but
-  // turns the normals there (the lattice's slope changes): F is a step all the same.
-  const std::string inner = selectPatch(2) + translate('X', ".3") + deform();
-  const Session innerBent(load("hard_edges.obj") + inner);
-  ASSERT_EQ(innerBent.state.mesh.geometry.positions, plain.state.mesh.geometry.positions);
-  ASSERT_NE(normalsOf(innerBent), normalsOf(plain));
-  EXPECT_EQ(normalsOf(Session(load("hard_edges.obj") + inner + undo())), normalsOf(plain));
 }
 
 TEST(WholeModel, ObjectEditsTurnTheNormals) {

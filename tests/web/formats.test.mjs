@@ -161,6 +161,52 @@ describe('a crashing importer', () => {
   });
 });
 
+describe('giving an import up', () => {
+  test('Esc typed during an import ends its worker: Stopped reading NAME, and the page goes on', async () => {
+    // A grid of 400 x 400 squares: long enough to read that the Esc typed
+    // with the load's Enter finds it running.
+    const folder = mkdtempSync(join(tmpdir(), 'ffd-web-grid-'));
+    folders.push(folder);
+    const grid = join(folder, 'grid.obj');
+    const side = 400;
+    const lines = [];
+    for (let i = 0; i <= side; ++i) {
+      for (let j = 0; j <= side; ++j) lines.push(`v ${i / side} ${j / side} ${((i * j) % 7) / 70}`);
+    }
+    for (let i = 0; i < side; ++i) {
+      for (let j = 0; j < side; ++j) {
+        const a = i * (side + 1) + j + 1;
+        lines.push(`f ${a} ${a + side + 1} ${a + side + 2}`, `f ${a} ${a + side + 2} ${a + 1}`);
+      }
+    }
+    writeFileSync(grid, `${lines.join('\n')}\n`);
+    const opened = await openPage(chromium.browser);
+    await uploadFiles(opened.page, [grid, ballMesh]);
+    await typeKeys(opened.page, 'lgrid.obj\n{Esc}');
+    assert.equal(await opened.page.evaluate(() => window.ffdPage.children.live), 0,
+      'no worker is left');
+    // A failed load: the screen of a load of a missing file but for the
+    // prompt row, which says something else; nothing of the grid is drawn.
+    const failed = replay('lmissing.obj\n');
+    const native = replay('lball.raw\nF', [ballMesh]);
+    try {
+      const web = await canvasPixels(opened.page);
+      const promptTop = 27 * 16 * 640 * 4;
+      const promptEnd = 28 * 16 * 640 * 4;
+      const above = differences(web.subarray(0, promptTop), failed.pixels.subarray(0, promptTop));
+      assert.equal(above.count, 0, `above the prompt row, a failed load: ${above.first.join('; ')}`);
+      assert.notEqual(differences(web.subarray(promptTop, promptEnd),
+        failed.pixels.subarray(promptTop, promptEnd)).count, 0, 'not the missing file\'s message');
+      await typeKeys(opened.page, 'lball.raw\nF');
+      const diff = differences(await canvasPixels(opened.page), native.pixels);
+      assert.equal(diff.count, 0, `the next load: ${diff.first.join('; ')}`);
+    } finally {
+      failed.cleanUp();
+    }
+    await finish(opened, native);
+  });
+});
+
 describe('the file input', () => {
   test('says what it takes: RAW, lattices, the model formats and their side files', async () => {
     const opened = await openPage(chromium.browser);

@@ -8,6 +8,7 @@
 #   window_import_test.sh FFD_MODELER FFD_REPLAY STAND_IN FIXTURE_RAW
 # Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, xwd or ImageMagick).
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/window_support.sh"
 
 fail() {
   echo "window import: $*" >&2
@@ -23,29 +24,7 @@ inside() {
   FFD_IMPORT_PROGRAM="$standIn" "$modeler" >modeler.out 2>modeler.err </dev/null &
   pid=$!
   trap 'kill -KILL "$pid" 2>/dev/null' EXIT
-  alive() { kill -0 "$pid" 2>/dev/null; }
-
-  local wid=""
-  for _ in $(seq 100); do
-    alive || fail "ffd-modeler ended at start: $(head -c 300 modeler.err)"
-    wid=$(timeout 2 xdotool search --onlyvisible --name '^VELM FFD Modeler$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window titled \"VELM FFD Modeler\" within 10 s"
-  timeout 5 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-  sleep 0.3
-  WIDTH="" HEIGHT=""
-  eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid" | grep -E '^(WIDTH|HEIGHT)=')"
-
-  grab() {
-    local scale=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-    local w=$((640 * scale)) h=$((480 * scale))
-    local x=$(((WIDTH - w) / 2)) y=$(((HEIGHT - h) / 2))
-    timeout 10 xwd -id "$wid" -silent >window.xwd &&
-      timeout 10 convert xwd:window.xwd -crop "${w}x${h}+${x}+${y}" +repage -sample 640x480 \
-        -alpha off "png24:$1"
-  }
+  find_window
   importers() { pgrep -P "$pid" | wc -l; }
 
   # The load of hang.obj: the picture with the name typed, and a second after its Enter.
@@ -84,16 +63,9 @@ inside() {
   [ "$(importers)" = 0 ] || fail "an importer is still running after the close request"
   timeout 20 xdotool type --delay 20 -- "y" || fail "xdotool type failed"
   timeout 5 xdotool key Return || fail "xdotool key failed"
-  local status=""
-  for _ in $(seq 100); do
-    if ! alive; then
-      wait "$pid"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ "$status" = 0 ] || fail "the program did not end with status 0 after the quit (${status:-running})"
+  await_end
+  [ "$ended_status" = 0 ] ||
+    fail "the program did not end with status 0 after the quit (${ended_status:-running})"
   echo "window import: passed"
 }
 
@@ -104,12 +76,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 [ $# -eq 4 ] || { echo "usage: $0 FFD_MODELER FFD_REPLAY STAND_IN FIXTURE_RAW" >&2; exit 2; }
-for tool in xvfb-run xauth xdotool xwd convert compare pgrep timeout realpath; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "window import: skipped, $tool is missing (scripts/setup installs it)"
-    exit 77
-  fi
-done
+require_tools "window import" xvfb-run xauth xdotool xwd convert compare pgrep timeout realpath
 
 modeler=$(realpath "$1")
 replay=$(realpath "$2")
@@ -128,12 +95,4 @@ printf 'v 0 0 0\n' >"$work/window/hang.obj"
   timeout 20 "$replay" --keys load.keys --png load.png >/dev/null
 ) || fail "ffd-replay failed on the load keys"
 
-timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  bash "$0" --inside "$modeler" "$standIn" "$work" "$name"
-status=$?
-if [ "$status" = 0 ]; then
-  rm -rf "$work"
-else
-  echo "window import: failed (status $status); files kept in $work" >&2
-fi
-exit "$status"
+run_under_xvfb "window import" "$work" "$0" "$modeler" "$standIn" "$work" "$name"

@@ -9,6 +9,7 @@
 #   window_session_test.sh FFD_MODELER FFD_REPLAY FIXTURE_RAW
 # Exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, xwd or ImageMagick).
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/window_support.sh"
 
 # The keys of the session; a line end is Enter. The fixture is typed by name.
 session_keys() {
@@ -36,20 +37,7 @@ inside() {
   "$modeler" >modeler.out 2>modeler.err </dev/null &
   pid=$!
   trap 'kill -KILL "$pid" 2>/dev/null' EXIT
-
-  alive() { kill -0 "$pid" 2>/dev/null; }
-
-  # The window, within 10 s.
-  local wid=""
-  for _ in $(seq 100); do
-    alive || fail "ffd-modeler ended at start: $(head -c 300 modeler.err)"
-    wid=$(timeout 2 xdotool search --onlyvisible --name '^VELM FFD Modeler$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window titled \"VELM FFD Modeler\" within 10 s"
-  timeout 5 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-  sleep 0.3
+  find_window
 
   # The frame goes into the window's own surface: no OpenGL driver is loaded
   # (Mesa's took some 60 MB of the program's memory and a tenth of a second).
@@ -57,8 +45,6 @@ inside() {
   drivers=$(grep -E '/(libGL[^/]*|libEGL[^/]*|[^/]*_dri)\.so' "/proc/$pid/maps" | awk '{print $6}' | sort -u)
   [ -z "$drivers" ] || fail "the window loaded an OpenGL driver: $(echo $drivers)"
 
-  WIDTH="" HEIGHT=""
-  eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid" | grep -E '^(WIDTH|HEIGHT)=')"
   [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 960 ] ||
     fail "the window starts at ${WIDTH}x${HEIGHT}, not twice the frame (1280x960)"
 
@@ -75,16 +61,6 @@ inside() {
         text=""
       fi
     done
-  }
-
-  # The window as 640 x 480: the frame's area at its whole scale, one pixel a block.
-  grab() {
-    local scale=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-    local w=$((640 * scale)) h=$((480 * scale))
-    local x=$(((WIDTH - w) / 2)) y=$(((HEIGHT - h) / 2))
-    timeout 10 xwd -id "$wid" -silent >window.xwd &&
-      timeout 10 convert xwd:window.xwd -crop "${w}x${h}+${x}+${y}" +repage -sample 640x480 \
-        -alpha off "png24:$1"
   }
 
   # Waits up to 15 s for the window to show the picture of `expected`.
@@ -137,17 +113,10 @@ inside() {
   sleep 0.3
   send $'y\n'
 
-  local status=""
-  for _ in $(seq 100); do
-    if ! alive; then
-      wait "$pid"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$status" ] || fail "the program did not end within 10 s of the confirmed quit"
-  [ "$status" = 0 ] || fail "the program ended with status $status: $(head -c 300 modeler.err)"
+  await_end
+  [ -n "$ended_status" ] || fail "the program did not end within 10 s of the confirmed quit"
+  [ "$ended_status" = 0 ] ||
+    fail "the program ended with status $ended_status: $(head -c 300 modeler.err)"
   echo "window session: passed"
 }
 
@@ -158,12 +127,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 [ $# -eq 3 ] || { echo "usage: $0 FFD_MODELER FFD_REPLAY FIXTURE_RAW" >&2; exit 2; }
-for tool in xvfb-run xauth xdotool xwd convert compare cmp timeout realpath; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "window session: skipped, $tool is missing (scripts/setup installs it)"
-    exit 77
-  fi
-done
+require_tools "window session" xvfb-run xauth xdotool xwd convert compare cmp timeout realpath
 
 modeler=$(realpath "$1")
 replay=$(realpath "$2")
@@ -198,12 +162,4 @@ cp "$fixture" "$work/replay/$name"
     mv out.raw.session out.raw
 ) || fail "ffd-replay failed on the session keys"
 
-timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  bash "$0" --inside "$modeler" "$work" "$name"
-status=$?
-if [ "$status" = 0 ]; then
-  rm -rf "$work"
-else
-  echo "window session: failed (status $status); files kept in $work" >&2
-fi
-exit "$status"
+run_under_xvfb "window session" "$work" "$0" "$modeler" "$work" "$name"
