@@ -84,3 +84,51 @@ BENCHMARK_CAPTURE(saveModelAs, threeMf, std::string(".3mf"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #endif
+
+#if defined(FFD_MESH_FORMATS)
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+
+#include "meshio/obj_writing.h"
+
+namespace {
+
+// The OBJ text alone, in the export child's place, from the same Assimp
+// scene (the torus above saved once as GLB and read back with its normals):
+// our writer against Assimp's OBJ exporter, measured in one run.
+const aiScene* torusScene(Assimp::Importer& importer) {
+  static const TexturedTorus torus;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "ffd-bench-obj-scene.glb").string();
+  if (!saveModel(path, torus.mesh, torus.scene).empty()) return nullptr;
+  const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+  std::filesystem::remove(path);
+  return scene;
+}
+
+void objText(benchmark::State& state, bool ours) {
+  Assimp::Importer importer;
+  const aiScene* scene = torusScene(importer);
+  if (scene == nullptr) {
+    state.SkipWithError("no scene");
+    return;
+  }
+  for (auto _ : state) {
+    if (ours) {
+      benchmark::DoNotOptimize(writeObjFiles(*scene, "/tmp/torus.obj"));
+    } else {
+      Assimp::Exporter exporter;
+      benchmark::DoNotOptimize(exporter.ExportToBlob(scene, "obj"));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * scene->mMeshes[0]->mNumFaces);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(objText, ours, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(objText, assimp, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif

@@ -5,9 +5,12 @@
 // - a heavy session, five deformations of a 1666-triangle sphere typed at
 //   once, in the page (from the first F to the program waiting again, and
 //   the longest time the browser got no control) beside ffd-replay running
-//   the same session (with and without the deformations, median of 7).
+//   the same session (with and without the deformations, median of 7);
+// - F on a sphere of 1,000,000 triangles (the page's WebAssembly SIMD kernel)
+//   beside ffd-replay's F on one core (taskset -c 0), measured in the same run.
 import { spawnSync } from 'node:child_process';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { dirname, join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { gzipSync } from 'node:zlib';
@@ -88,3 +91,44 @@ const without = nativeRun(setup);
 console.log(`ffd-replay: the session ${withDeformations.toFixed(1)} ms, without the deformations ` +
   `${without.toFixed(1)} ms: the five deformations ${(withDeformations - without).toFixed(1)} ms`);
 rmSync(folder, { recursive: true, force: true });
+
+// F on a million triangles: the page (from the key to the program waiting
+// again) beside ffd-replay on one core (the session with F less the session
+// without), medians of 3.
+const bigRuns = 3;
+const bigMesh = writeSphereMesh(500, 1000);
+const bigSetup = 'lsphere.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\n';
+const bigChromium = await launchBrowser();
+const pageF = [];
+try {
+  for (let i = 0; i < bigRuns; ++i) {
+    const opened = await openPage(bigChromium.browser);
+    const page = opened.page;
+    await uploadFiles(page, [bigMesh]);
+    await typeKeys(page, bigSetup);
+    await waitIdle(page);
+    const start = await page.evaluate(() => performance.now());
+    await page.keyboard.press('F');
+    await page.waitForFunction(() => window.ffdPage.isIdle(), { timeout: 120000, polling: 5 });
+    pageF.push(await page.evaluate((begin) => performance.now() - begin, start));
+    await opened.close();
+  }
+} finally {
+  await bigChromium.close();
+}
+const bigFolder = dirname(bigMesh);
+const oneCoreRun = (keys) => {
+  writeFileSync(join(bigFolder, 'keys.txt'), keys);
+  const times = [];
+  for (let i = 0; i < bigRuns; ++i) {
+    const start = performance.now();
+    spawnSync('taskset', ['-c', '0', replayProgram, '--keys', 'keys.txt'], { cwd: bigFolder });
+    times.push(performance.now() - start);
+  }
+  return median(times);
+};
+const nativeF = oneCoreRun(`${bigSetup}F`) - oneCoreRun(bigSetup);
+console.log(`F on 1,000,000 triangles: page ${median(pageF).toFixed(0)} ms, ffd-replay on one core ` +
+  `${nativeF.toFixed(0)} ms: page / native ${(median(pageF) / nativeF).toFixed(2)} ` +
+  `(medians of ${bigRuns}; ${availableParallelism()} cores here)`);
+rmSync(bigFolder, { recursive: true, force: true });

@@ -6,14 +6,17 @@
 'use strict';
 
 // Browser key names (KeyboardEvent.key) and the names of the program's named
-// keys; printable characters are sent as themselves.
+// keys; printable characters are sent as themselves. The program binds no
+// function key, so F1-F12 are left to the browser (help, reload, full screen).
 const namedKeys = {
   Enter: 'Enter', Escape: 'Esc', Tab: 'Tab', Backspace: 'Backspace',
   ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
   Home: 'Home', End: 'End', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
-  F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6',
-  F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10', F11: 'F11', F12: 'F12',
 };
+
+// What programKey gives for a character the program cannot show (ü, €, ß, a
+// dead key): the page beeps, as the program does for a key it refuses.
+const refusedKey = {};
 
 // The program's own files in the working folder (a save's temporary file,
 // ".ffd-save-PID-N.tmp"): never listed, and no added file takes such a name.
@@ -78,8 +81,32 @@ function programKey(event) {
     if (event.altKey && !(printable && !plainKeyOf(event.code, key))) return null;
   }
   if (Object.prototype.hasOwnProperty.call(namedKeys, key)) return namedKeys[key];
-  return printable ? key : null;
+  if (printable) return key;
+  return key === 'Dead' || Array.from(key).length === 1 ? refusedKey : null;
 }
+
+// The sample mesh the page makes itself: a torus of 16 x 24 quadrilaterals
+// (768 triangles) in the world box, as RAW text (three corners a line).
+function sampleMeshText() {
+  const rings = 16;
+  const segments = 24;
+  const point = (i, j) => {
+    const around = (2 * Math.PI * j) / segments;
+    const tube = (2 * Math.PI * i) / rings;
+    const radius = 0.55 + 0.22 * Math.cos(tube);
+    return [radius * Math.cos(around), 0.22 * Math.sin(tube), radius * Math.sin(around)]
+      .map((v) => v.toFixed(6)).join(' ');
+  };
+  const lines = [];
+  for (let i = 0; i < rings; ++i) {
+    for (let j = 0; j < segments; ++j) {
+      lines.push(`${point(i, j)} ${point(i + 1, j)} ${point(i + 1, j + 1)}`);
+      lines.push(`${point(i, j)} ${point(i + 1, j + 1)} ${point(i, j + 1)}`);
+    }
+  }
+  return `${lines.join('\n')}\n`;
+}
+const sampleMeshName = 'torus.raw';
 
 class ModellerPage {
   constructor(document) {
@@ -106,6 +133,8 @@ class ModellerPage {
     this.known = new Map();  // file name -> "size mtime" the user has (uploaded or downloaded)
     this.listed = '';        // what the file list shows, to redraw it only on change
     this.programUnsaved = false;  // the program's state differs from its last save
+    this.answering = false;  // the program's prompt line reads an answer (it keeps Tab)
+    this.carried = [];       // {name, bytes, had} for the working folder of a new start
 
     // Observed by the tests and shown to the user.
     this.beepCount = 0;
@@ -129,8 +158,21 @@ class ModellerPage {
     this.folder = folder;
     this.fs = fs;
     this.running = true;
+    // After "Start again": the files of the ended program, as the user had them.
+    for (const file of this.carried.splice(0)) {
+      const path = `${folder}/${file.name}`;
+      try {
+        fs.writeFile(path, file.bytes);
+        if (file.had) this.known.set(file.name, this.signature(path));
+      } catch (error) {
+        this.showNote(`${file.name} could not be kept (${error.message || error}).`);
+      }
+    }
     this.setStatus('Running: type the command keys (E quits).', false);
   }
+
+  // Whether the prompt line reads an answer: Tab is then the program's.
+  answerOpen(open) { this.answering = open; }
 
   // `duringWork`: a frame shown while a command runs (at most every 16 ms).
   present(rgba, duringWork) {
@@ -241,8 +283,54 @@ class ModellerPage {
     this.programEnded = true;
     this.wakeUp = null;
     this.waiting = false;
-    this.setStatus('The program has ended.', true);
+    this.setStatus('The program has ended: "Start again" starts it anew with the same files.', true);
     this.refreshFiles();
+    const restart = this.document.getElementById('restart');
+    if (restart !== null) restart.hidden = false;
+  }
+
+  // A new run of the program after it has ended, with the working folder's
+  // files (a saved file not downloaded stays marked so); `launch` makes the
+  // program anew.
+  startAgain(launch) {
+    if (!this.programEnded) return;
+    this.carried = this.fileNames().map((name) => {
+      const path = `${this.folder}/${name}`;
+      return { name, bytes: this.fs.readFile(path), had: this.known.get(name) === this.signature(path) };
+    });
+    this.known = new Map();
+    this.keys = [];
+    this.keyHead = 0;
+    this.files = [];
+    this.dropped = [];
+    this.wakeUp = null;
+    this.fs = null;
+    this.listed = '';
+    this.programUnsaved = false;
+    this.answering = false;
+    this.programEnded = false;
+    this.waiting = false;
+    const restart = this.document.getElementById('restart');
+    if (restart !== null) restart.hidden = true;
+    this.setStatus('Starting again...', false);
+    this.canvas.focus();
+    launch();
+  }
+
+  // Loads the sample mesh (a generated torus), as a dropped file is loaded.
+  loadSample() {
+    this.files.push({ name: sampleMeshName, bytes: new TextEncoder().encode(sampleMeshText()), open: true });
+    this.applyChanges();
+    this.canvas.focus();
+  }
+
+  // Loads a file of the working folder, as if it had been dropped (for
+  // names that cannot be typed).
+  openListed(name) {
+    this.canvas.focus();
+    if (!this.running || !this.exists(name)) return;
+    this.dropped.push(name);
+    this.resume();
   }
 
   // --- the page's events ----------------------------------------------------
@@ -253,10 +341,17 @@ class ModellerPage {
     if (key === null) return;
     // Enter and Space on the file input and the file buttons keep their meaning.
     const target = event.target;
-    const control = target && (target.tagName === 'INPUT' || target.tagName === 'BUTTON');
+    const control = target && (target.tagName === 'INPUT' || target.tagName === 'BUTTON' ||
+      target.tagName === 'SUMMARY' || target.tagName === 'A');
     if (control && (key === 'Enter' || key === ' ')) return;
+    // Tab moves the focus through the page, except while an answer is typed.
+    if (key === 'Tab' && !(this.running && this.answering)) return;
     event.preventDefault();
     if (!this.running) return;
+    if (key === refusedKey) {
+      this.bell();
+      return;
+    }
     this.keys.push(key);
     this.resume();
   }
@@ -432,7 +527,15 @@ class ModellerPage {
       remove.setAttribute('aria-label', remove.title);
       remove.textContent = '\u00d7';
       remove.addEventListener('click', () => this.remove(name));
-      item.append(button, remove);
+      const load = this.document.createElement('button');
+      load.type = 'button';
+      load.className = 'load';
+      load.dataset.load = name;
+      load.title = `Load ${name} (as if dropped on the page)`;
+      load.setAttribute('aria-label', load.title);
+      load.textContent = 'load';
+      load.addEventListener('click', () => this.openListed(name));
+      item.append(button, load, remove);
       return item;
     }));
   }
@@ -468,16 +571,56 @@ class ModellerPage {
   }
 }
 
-// Scales the canvas by the largest whole number of device pixels a screen
-// pixel that fits beside the panel (at least 1), so every pixel stays sharp.
+// The canvas's scale: a whole number of device pixels a screen pixel, so every
+// pixel stays sharp. It follows the browser's zoom (Ctrl + and Ctrl -, and the
+// screen's own pixel ratio): the zoom rounded to a whole number, at least 1;
+// at 100 % on a plain screen 1, at 200 % 2. Returns the scale.
+function canvasScale(ratio) { return Math.max(1, Math.round(ratio)); }
+
 function fitCanvas(canvas) {
-  const box = canvas.parentElement.getBoundingClientRect();
   const ratio = window.devicePixelRatio || 1;
-  const room = Math.min(box.width * ratio / canvas.width,
-    (window.innerHeight - box.top - 12) * ratio / canvas.height);
-  const scale = Math.max(1, Math.floor(room));
+  const scale = canvasScale(ratio);
   canvas.style.width = `${canvas.width * scale / ratio}px`;
   canvas.style.height = `${canvas.height * scale / ratio}px`;
+  return scale;
+}
+
+// Calls `changed` whenever the device pixel ratio changes (zoom, another
+// screen): the browser says so through a resolution query; where it does not
+// (some emulations) a look twice a second finds it.
+function watchPixelRatio(changed) {
+  let ratio = window.devicePixelRatio || 1;
+  const check = () => {
+    const now = window.devicePixelRatio || 1;
+    if (now === ratio) return;
+    ratio = now;
+    changed();
+    listen();
+  };
+  const listen = () => {
+    window.matchMedia(`(resolution: ${ratio}dppx)`).addEventListener('change', check, { once: true });
+  };
+  listen();
+  setInterval(check, 500);
+}
+
+// Why the program did not start, in words a user can act on.
+async function startFailure(error) {
+  if (window.location.protocol === 'file:') {
+    return 'This page was opened as a file, and browsers do not let such a page load the ' +
+      'program (ffd-modeler.wasm). Serve the folder instead: run scripts/web (or node ' +
+      'web/serve.mjs FOLDER) and open the address it prints.';
+  }
+  try {
+    const answer = await fetch('ffd-modeler.wasm', { method: 'HEAD', cache: 'no-store' });
+    if (!answer.ok) {
+      return `The program's file ffd-modeler.wasm is missing on the server (${answer.status}): ` +
+        'build the page with scripts/build-web and serve build-web/wasm/page.';
+    }
+  } catch (failure) {
+    return 'The server does not answer: is it still running?';
+  }
+  return `The program could not start: ${error && error.message ? error.message : error}`;
 }
 
 // Sets up the page and starts the program made by createModeller.
@@ -487,6 +630,7 @@ function startModellerPage(createModeller) {
   const canvas = page.canvas;
   fitCanvas(canvas);
   window.addEventListener('resize', () => fitCanvas(canvas));
+  watchPixelRatio(() => fitCanvas(canvas));
 
   window.addEventListener('keydown', (event) => page.onKeyDown(event));
   const upload = document.getElementById('upload');
@@ -495,6 +639,10 @@ function startModellerPage(createModeller) {
     upload.value = '';
     canvas.focus();
   });
+  // A chooser closed without a file gives the keys back to the program.
+  upload.addEventListener('cancel', () => canvas.focus());
+  const sample = document.getElementById('sample');
+  if (sample !== null) sample.addEventListener('click', () => page.loadSample());
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     event.dataTransfer.dropEffect = 'copy';
@@ -514,8 +662,19 @@ function startModellerPage(createModeller) {
     event.returnValue = '';
   });
 
+  // A failed start is said on the status line in words a user can act on.
+  const launch = () => {
+    if (typeof createModeller !== 'function') {
+      startFailure('ffd-modeler.js is missing').then((text) => page.setStatus(text, true));
+      return;
+    }
+    createModeller({ page }).catch(async (error) => {
+      page.setStatus(await startFailure(error), true);
+    });
+  };
+  const restart = document.getElementById('restart');
+  if (restart !== null) restart.addEventListener('click', () => page.startAgain(launch));
+
   canvas.focus();
-  createModeller({ page }).catch((error) => {
-    page.setStatus(`The program could not start: ${error.message || error}`, true);
-  });
+  launch();
 }

@@ -2,8 +2,9 @@
 // scripts/web, and by the browser tests, which start it on a free port.
 //   node web/serve.mjs FOLDER [PORT]     serves until stopped (PORT 8000 by default)
 // serve-handler answers the requests (a malformed or escaping path gets 400, a
-// missing file 404, ranges, content types) and compression gzips what is worth
-// it. Only regular files whose real path lies inside the folder are served: a
+// missing file 404, ranges, content types, ETags and 304 for a file the
+// browser has) and compression gzips what is worth it (the program's .wasm and
+// .js too). Only regular files whose real path lies inside the folder are served: a
 // link out of it, a device or a FIFO is not found.
 import { createReadStream, realpathSync } from 'node:fs';
 import { lstat, realpath } from 'node:fs/promises';
@@ -20,7 +21,10 @@ const settings = (folder) => ({
   rewrites: [{ source: '/', destination: '/index.html' }],
   directoryListing: false,
   symlinks: false,
-  headers: [{ source: '**', headers: [{ key: 'Cache-Control', value: 'no-store' }] }],
+  // Kept by the browser but asked for again on each load: a new build shows
+  // at once, an unchanged file costs a 304 (its ETag is a hash of its bytes).
+  etag: true,
+  headers: [{ source: '**', headers: [{ key: 'Cache-Control', value: 'no-cache' }] }],
 });
 
 const notFound = () => Object.assign(new Error('not a file of the served folder'), { code: 'ENOENT' });

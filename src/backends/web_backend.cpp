@@ -85,6 +85,9 @@ EM_JS(void, ffdPageModelExtensions, (const char* list), {
 EM_JS(void, ffdPageUnsavedWork, (int unsaved), {
   Module.page.unsavedWork(unsaved !== 0);
 });
+EM_JS(void, ffdPageAnswerOpen, (int open), {
+  Module.page.answerOpen(open !== 0);
+});
 EM_JS(void, ffdPageEnded, (void), {
   Module.page.ended();
 });
@@ -122,6 +125,8 @@ class WebBackend final : public Backend {
   void bell() override { ffdPageBell(); }
 
   void unsavedWork(bool unsaved) override { ffdPageUnsavedWork(unsaved ? 1 : 0); }
+
+  void answerOpen(bool open) override { ffdPageAnswerOpen(open ? 1 : 0); }
 
   bool takeCloseRequest() override { return false; }  // a tab closes without asking the program
 

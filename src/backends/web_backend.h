@@ -3,7 +3,8 @@
 // unsaved-work warning following the program's saves and undos, an in-memory
 // working folder the page fills and downloads from, and nothing created
 // outside it, model imports and exports in Web Workers and giving an import
-// up with Esc. Does not support: a close button (a tab closes without asking
+// up with Esc, Tab kept while an answer is typed and left to the browser
+// otherwise (to move the focus). Does not support: a close button (a tab closes without asking
 // the program), full screen (the page's own layout), the machine's file system.
 // The web page backend: the 640 x 480 frame drawn on the page's canvas, keys
 // queued by the page, a wait for a key that suspends the program (Asyncify)

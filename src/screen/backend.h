@@ -70,6 +70,11 @@ class Backend {
   // page warns before its tab closes). A platform that does not ask keeps this one.
   virtual void unsavedWork(bool /*unsaved*/) {}
 
+  // Told when the prompt line starts (true) and stops (false) reading an
+  // answer: a page keeps Tab while an answer is typed and leaves it to the
+  // browser otherwise. A platform that does not ask keeps this one.
+  virtual void answerOpen(bool /*open*/) {}
+
   // The path of a file dropped on the window, once for each drop, oldest
   // first; empty when none waits. A platform without drops keeps this one.
   virtual std::string takeDroppedFile() { return {}; }

@@ -374,6 +374,14 @@ void Screen::eraseLastEcho() {
 std::string Screen::readAnswer() {
   std::string answer;
   echoCount_ = 0;
+  // The backend hears when the answer is open, however the reading ends.
+  struct AnswerOpen {
+    Backend& backend;
+    explicit AnswerOpen(Backend& b) : backend(b) { backend.answerOpen(true); }
+    ~AnswerOpen() { backend.answerOpen(false); }
+    AnswerOpen(const AnswerOpen&) = delete;
+    AnswerOpen& operator=(const AnswerOpen&) = delete;
+  } open(backend_);
   for (;;) {
     backend_.present(currentFrame());
     if (!backend_.waitForKey()) throw InputEnded{};

@@ -224,12 +224,31 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   for (const std::string& input : inputs) {
     if (identityOf(input, identity)) protectedFiles.insert(identity);
   }
+  // An input that is a side file of another input (the .mtl beside an OBJ,
+  // the .bin of a glTF, as a shell's * over a folder names them) is part of
+  // that model, not a mesh of its own: it is left out, and said.
+  std::map<FileIdentity, std::size_t> sideFileOf;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    for (const std::string& side : sideFileNames(inputs[i], assimpExporterFor(inputs[i]))) {
+      if (identityOf(side, identity)) sideFileOf.emplace(identity, i);
+    }
+  }
   std::vector<std::string> outputs(inputs.size());
   std::vector<std::string> failures(inputs.size());
+  std::vector<std::string> leftOut(inputs.size());
   std::map<std::string, std::size_t> firstWriter;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     outputs[i] = outputPath(inputs[i], folder, format);
-    if (isLatticeFileName(outputs[i])) {
+    if (identityOf(inputs[i], identity)) {
+      if (const auto found = sideFileOf.find(identity);
+          found != sideFileOf.end() && found->second != i) {
+        leftOut[i] = "a side file of " + inputs[found->second];
+        continue;
+      }
+    }
+    if (struct stat info{}; ::stat(inputs[i].c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      failures[i] = "a folder: give its files (" + inputs[i] + "/*) or list them (--list)";
+    } else if (isLatticeFileName(outputs[i])) {
       failures[i] = "a lattice file is no mesh";
     } else {
       failures[i] = modelSaveRefusal(outputs[i]);  // as the save refuses it (choose --format)
@@ -261,7 +280,7 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   };
   forEachFile(chosen.size(), jobs, [&](std::size_t n) {
     const std::size_t i = chosen[n];
-    if (failures[i].empty()) {
+    if (failures[i].empty() && leftOut[i].empty()) {
       failures[i] = applyLatticeToFile(lattice.lattice, latticeName, inputs[i], outputs[i]);
     }
     report();
@@ -270,6 +289,8 @@ int applyMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   int status = 0;
   for (const std::size_t i : chosen) {
+    if (!leftOut[i].empty())
+      err << "ffd-apply: " << inputs[i] << ": left out: " << leftOut[i] << "\n";
     if (failures[i].empty()) continue;
     err << "ffd-apply: " << inputs[i] << ": " << failures[i] << "\n";
     status = 1;

@@ -9,7 +9,8 @@
 // side by side on every core (and a big mesh's deformation on every core);
 // on a terminal the standard error shows how many are done. An output that
 // would overwrite an input, or that a file earlier in the list already
-// writes, fails. --shard K/N takes the K-th input and every N-th after it
+// writes, fails; an input that is a side file of another input (an OBJ's
+// .mtl) is left out, said on standard error. --shard K/N takes the K-th input and every N-th after it
 // (K from 1 to N), so N runs with K = 1 .. N write exactly the files of one.
 // Exit 0 when every file went through, 1 when some failed (each named with
 // its reason on standard error) or the lattice cannot be read, 2 on a wrong

@@ -50,15 +50,15 @@ void KeptPositions::copyFrom(std::span<const Point3> points) {
   });
 }
 
-bool KeptPositions::sameBits(std::span<const Point3> points) const {
-  if (points.size() != size_) return false;
-  const std::size_t differing =
-      forEachVertexPiece(size_, [&](std::size_t first, std::size_t count) {
-        return std::memcmp(data_ + first, points.data() + first, count * sizeof(Point3)) == 0
-                   ? std::size_t{0}
-                   : std::size_t{1};
-      });
-  return differing == 0;
+std::size_t KeptPositions::differingCount(std::span<const Point3> points) const {
+  assert(points.size() == size_ && "compared with as many positions");
+  return forEachVertexPiece(size_, [&](std::size_t first, std::size_t count) {
+    std::size_t differing = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+      differing += std::memcmp(data_ + i, points.data() + i, sizeof(Point3)) == 0 ? 0U : 1U;
+    }
+    return differing;
+  });
 }
 
 void KeptPositions::swapWith(std::span<Point3> points) {

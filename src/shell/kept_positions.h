@@ -20,8 +20,8 @@ class KeptPositions {
 
   // Makes this a copy of `points` (world coordinates).
   void copyFrom(std::span<const Point3> points);
-  // True when `points` are these, bit for bit.
-  [[nodiscard]] bool sameBits(std::span<const Point3> points) const;
+  // How many of `points` (as many as these) differ from these, bit for bit.
+  [[nodiscard]] std::size_t differingCount(std::span<const Point3> points) const;
   // Exchanges these with `points`, of which there must be as many.
   void swapWith(std::span<Point3> points);
   void release();

@@ -1,8 +1,12 @@
 #include "shell/undo_history.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "shell/modeller_state.h"
 
@@ -80,12 +84,37 @@ std::size_t bytesOf(const MeshRecord& mesh) {
 }
 
 std::size_t bytesOf(const UndoStep& step) {
-  std::size_t bytes = sizeof step + step.name.capacity() + step.positions.bytes();
+  std::size_t bytes = sizeof step + step.name.capacity() + step.positions.bytes() +
+                      bytesOf(step.movedIndices) + bytesOf(step.movedPositions);
   for (const auto& normals : step.normals) bytes += bytesOf(normals);
   if (step.swapsMesh) bytes += bytesOf(step.mesh);
   if (step.meshFileName)
     bytes += (*step.meshFileName)[0].capacity() + (*step.meshFileName)[1].capacity();
   return bytes;
+}
+
+// The positions before a command that moved `now` in place: none when
+// nothing moved, the moved ones when they are few, else all.
+static_assert(maxMeshVertices <= std::numeric_limits<std::uint32_t>::max(),
+              "a vertex index fits 32 bits");
+
+void keepMovedPositions(UndoStep& step, KeptPositions& before, std::span<const Point3> now) {
+  const std::size_t moved = before.differingCount(now);
+  if (moved == 0) return;
+  step.swapsPositions = true;
+  if (moved * (sizeof(std::uint32_t) + sizeof(Point3)) * 2 > before.bytes()) {
+    step.positions = std::move(before);
+    return;
+  }
+  step.movedIndices.reserve(moved);
+  step.movedPositions.reserve(moved);
+  const std::span<const Point3> old = before.view();
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    if (std::memcmp(&old[i], &now[i], sizeof(Point3)) != 0) {
+      step.movedIndices.push_back(static_cast<std::uint32_t>(i));
+      step.movedPositions.push_back(old[i]);
+    }
+  }
 }
 
 void dropOldestBeyondBound(UndoHistory& history) {
@@ -117,8 +146,14 @@ void pushStep(UndoHistory& history, UndoStep step) {
 void applySide(ModellerState& state, UndoStep& step, std::size_t side) {
   if (step.swapsMesh) std::swap(state.mesh, step.mesh);
   if (step.swapsPositions) {
-    step.positions.swapWith(state.mesh.geometry.positions);
+    std::vector<Point3>& positions = state.mesh.geometry.positions;
+    if (step.movedIndices.empty()) step.positions.swapWith(positions);
+    for (std::size_t k = 0; k < step.movedIndices.size(); ++k) {
+      std::swap(positions[step.movedIndices[k]], step.movedPositions[k]);
+    }
     std::swap(state.mesh.scene.fit, step.fit);
+  }
+  if (step.swapsNormals) {
     for (std::size_t k = 0; k < step.normals.size() && k < state.mesh.scene.meshes.size(); ++k) {
       state.mesh.scene.meshes[k].normals.swap(step.normals[k]);
     }
@@ -176,20 +211,22 @@ void endStep(ModellerState& state, StepStart start, std::string_view name) {
     step.swapsPositions = true;
     step.positions.copyFrom(history.replacedPositions->first);
     step.fit = history.replacedPositions->second;
-  } else if (start.positionsKept &&
-             (!start.positions.sameBits(state.mesh.geometry.positions) ||
-              !sameNormals(start.normals, state.mesh.scene.meshes))) {
-    // An F that turns only normals (nodes of no weight at any vertex) is a step too.
-    step.swapsPositions = true;
-    step.positions = std::move(start.positions);
-    step.normals = std::move(start.normals);
+  } else if (start.positionsKept) {
+    keepMovedPositions(step, start.positions, state.mesh.geometry.positions);
     step.fit = state.mesh.scene.fit;
+    // The normals turn with the positions, and also where no position moved
+    // (nodes of no weight at a vertex still change the lattice's slope there).
+    if (!sameNormals(start.normals, state.mesh.scene.meshes)) {
+      step.swapsNormals = true;
+      step.normals = std::move(start.normals);
+    }
   }
   history.replacedMesh.reset();
   history.replacedPositions.reset();
   // A copy not kept is the spare.
   if (start.positions.size() != 0) history.spare = std::move(start.positions);
-  if (step.lattice || step.selection || step.swapsMesh || step.swapsPositions) {
+  if (step.lattice || step.selection || step.swapsMesh || step.swapsPositions ||
+      step.swapsNormals) {
     pushStep(history, std::move(step));
   }
   // After a load of another size no spare fits.

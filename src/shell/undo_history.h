@@ -60,12 +60,18 @@ struct UndoStep {
   std::optional<std::array<SelectionSide, 2>> selection;
   std::optional<std::array<std::string, 2>> meshFileName;  // with a load
   bool swapsPositions = false;  // F, an object edit, a lattice load into the model's frame
-  KeptPositions positions;      // world coordinates of the other side, as many as the mesh's
-  // The other side's normals, one list for each mesh of the scene (F and the
-  // object edits move them with the positions); empty when no mesh has any.
+  // The other side's world coordinates: all of them, or, when the command
+  // moved few enough that their indices and positions take less than half
+  // the room, those alone.
+  KeptPositions positions;
+  std::vector<std::uint32_t> movedIndices;
+  std::vector<Point3> movedPositions;
+  ModelFit fit;            // the other side's fit of a model mesh
+  // F and the object edits turn the file's normals: the other side's, one
+  // list for each mesh of the scene.
+  bool swapsNormals = false;
   std::vector<std::vector<Point3>> normals;
-  ModelFit fit;                 // the other side's fit of a model mesh
-  bool swapsMesh = false;       // a load: the other side's whole mesh record
+  bool swapsMesh = false;  // a load: the other side's whole mesh record
   MeshRecord mesh;
   std::size_t bytes = 0;  // what the step holds
 };

@@ -158,6 +158,39 @@ TEST(ApplyProgram, ModelFrameKeepsTheLatticeAtOnePlaceOfTheModelsOwnCoordinates)
   const Session fitted(load("tetrahedron.ply") + load("lat.ffdl"));
   EXPECT_EQ(std::memcmp(&fitted.state.mesh.scene.fit, &before, sizeof(ModelFit)), 0);
 }
+
+// A shell's * over a folder names an OBJ's material library too: it is left
+// out as part of its model (said, not a failure), and the OBJ goes through as
+// it does alone, in its own format and in another.
+TEST(ApplyProgram, SideFileOfAnotherInputIsLeftOutAndItsModelGoesThrough) {
+  const ScratchFolder folder;
+  for (const char* name : {"pyramid.stl", "two_materials.mtl", "two_materials.obj"}) {
+    copyFixture(folder, name);
+  }
+  makeLattice("pyramid.stl");
+  for (const std::string format : {"", "glb"}) {
+    SCOPED_TRACE("format " + format);
+    const std::string alone = "alone" + format;
+    const std::string both = "both" + format;
+    std::filesystem::create_directories(folder.path() / alone);
+    std::filesystem::create_directories(folder.path() / both);
+    std::vector<std::string> args = {"lat.ffdl", "two_materials.obj", "--out", alone};
+    if (!format.empty()) args.insert(args.end(), {"--format", format});
+    ASSERT_EQ(runApply(args).status, 0);
+    args.insert(args.begin() + 1, "two_materials.mtl");
+    args[4] = both;
+    const ApplyRun run = runApply(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "ffd-apply: two_materials.mtl: left out: a side file of two_materials.obj\n");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / alone)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(folder.read(alone + "/" + name) == folder.read(both + "/" + name)) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / both), {}),
+              std::distance(std::filesystem::directory_iterator(folder.path() / alone), {}));
+  }
+}
 #endif
 
 TEST(ApplyProgram, BatchOfManyFilesWithABadOneWritesTheRestAndNamesTheBadOne) {
@@ -303,6 +336,20 @@ TEST(ApplyProgram, InputsAreNeverOverwrittenAndTwoInputsOfOneNameFailTheSecond) 
   EXPECT_TRUE(folder.exists("out/a.raw"));
   const ApplyRun lattice = runApply({"lat.ffdl", "a.raw", "--out", "out", "--format", "ffdl"});
   EXPECT_EQ(lattice.status, 2);
+}
+
+TEST(ApplyProgram, FolderGivenAsAnInputFailsWithWhatToGiveInstead) {
+  const ScratchFolder folder;
+  std::mt19937 random(16);
+  std::filesystem::create_directories(folder.path() / "in");
+  folder.write("in/a.raw", randomRawMesh(random, 5, 0.0F));
+  makeLattice("in/a.raw");
+  std::filesystem::create_directories(folder.path() / "out");
+  const ApplyRun run = runApply({"lat.ffdl", "in", "in/a.raw", "--out", "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ffd-apply: in: a folder: give its files (in/*) or list them (--list)\n");
+  EXPECT_TRUE(folder.exists("out/a.raw"));
+  EXPECT_FALSE(folder.exists("out/in"));
 }
 
 TEST(ApplyProgram, WrongCommandLinesEndWithStatusTwoAndTheUsage) {

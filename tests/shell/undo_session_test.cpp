@@ -219,6 +219,28 @@ TEST_F(UndoFiles, SaveAfterUndoOfDeformEqualsTheSaveBeforeItAndRedoGivesTheSameB
   }
 }
 
+TEST_F(UndoFiles, DeformOfPartOfTheMeshKeepsOnlyTheMovedVerticesAndUndoesThemExactly) {
+  // A box narrowed along X, frozen: F moves only the vertices inside it.
+  folder.write("big.raw", rawMeshText(soupOf(generatedTorus(120, 50))));
+  const std::string edited = load("big.raw") + scaleGrid('X', ".15") + freeze() +
+                             selectNode(2, 1, 2) + translate('Z', ".2");
+  const Session deformed(edited + save("before.raw") + deform() + save("deformed.raw"));
+  const UndoStep& step = deformed.state.undo.done.back();
+  ASSERT_EQ(step.name, "F");
+  const std::size_t vertices = deformed.state.mesh.geometry.positions.size();
+  EXPECT_GT(step.movedIndices.size(), 0U);
+  EXPECT_LT(step.movedIndices.size(), vertices / 3) << "only the vertices inside the box";
+  EXPECT_EQ(step.positions.size(), 0U) << "not every position";
+  EXPECT_NE(folder.read("deformed.raw"), folder.read("before.raw"));
+
+  const Session back(edited + save("before.raw") + deform() + undo() + save("undone.raw") + redo() +
+                     save("redone.raw") + undo());
+  EXPECT_EQ(folder.read("undone.raw"), folder.read("before.raw"));
+  EXPECT_EQ(folder.read("redone.raw"), folder.read("deformed.raw"));
+  EXPECT_TRUE(
+      sameBytes(back.state.mesh.geometry.positions, Session(edited).state.mesh.geometry.positions));
+}
+
 TEST_F(UndoFiles, HistoryKeepsTheLastHundredStepsAndUndoesOnlyThose) {
   // Each W rebuilds the grid at another size: one step each.
   const std::string grow = scaleGrid('A', "2") + scaleGrid('A', ".5");

@@ -199,11 +199,11 @@ describe('screen like ffd-replay', () => {
     await runSteps(t, session, [
       { name: 'letters and signs', keys: 'qQa1!;' },
       { name: 'named keys', keys: '{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}' },
-      { name: 'function keys', keys: '{F1}{F2}{F3}{F4}{F5}{F6}{F7}{F8}{F9}{F10}{F11}{F12}' },
-      { name: 'enter, esc, tab, backspace', keys: '\n{Esc}{Tab}{Backspace}' },
+      // (F1-F12, and Tab between commands, are the browser's: keyboard.test.mjs.)
+      { name: 'enter, esc, backspace', keys: '\n{Esc}{Backspace}' },
     ]);
     const beeps = await session.page.evaluate(() => window.ffdPage.beepCount);
-    assert.ok(beeps >= 30, `the unbound keys beeped (${beeps} beeps)`);
+    assert.ok(beeps >= 19, `the unbound keys beeped (${beeps} beeps)`);
     const shown = await session.page.$eval('#bell', (element) => element.textContent);
     assert.equal(shown, `Beeps: ${beeps}`, 'the page shows the beep count');
     await session.close();
@@ -531,7 +531,7 @@ describe('the end of the program and of the page', () => {
     await session.type('EY\n');
     await session.page.waitForFunction(() => window.ffdPage.programEnded);
     const status = await session.page.$eval('#status', (element) => element.textContent);
-    assert.equal(status, 'The program has ended.');
+    assert.match(status, /^The program has ended/);
     const native = replay(session.keys);
     native.cleanUp();
     assert.equal(native.status, 0);

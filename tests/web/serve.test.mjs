@@ -88,7 +88,7 @@ describe('page file server', () => {
       const answer = await get(port, path);
       assert.equal(answer.status, 200, path);
       assert.match(answer.headers['content-type'], type, path);
-      assert.equal(answer.headers['cache-control'], 'no-store', path);
+      assert.equal(answer.headers['cache-control'], 'no-cache', path);
       assert.equal(answer.body.toString('utf8'), text, path);
     }
     const wasm = await get(port, '/ffd-modeler.wasm');
@@ -103,6 +103,29 @@ describe('page file server', () => {
     assert.equal(answer.headers['content-encoding'], 'gzip');
     assert.ok(answer.body.length < script.length / 4, `${answer.body.length} bytes sent`);
     assert.equal(gunzipSync(answer.body).toString('utf8'), script);
+  });
+
+  test('the program goes gzipped, and a browser revalidates: 304 while unchanged, a new build at once', async () => {
+    const program = Buffer.concat([Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]), Buffer.alloc(4096, 7)]);
+    writeFileSync(join(folder, 'page', 'program.wasm'), program);
+    const wasm = await get(port, '/program.wasm', { 'Accept-Encoding': 'gzip' });
+    assert.equal(wasm.headers['content-type'], 'application/wasm');
+    assert.equal(wasm.headers['content-encoding'], 'gzip');
+    assert.ok(gunzipSync(wasm.body).equals(program));
+    const first = await get(port, '/page.js', { 'Accept-Encoding': 'gzip' });
+    const tag = first.headers.etag;
+    assert.match(tag || '', /^"[0-9a-f]+"$/);
+    const again = await get(port, '/page.js', { 'Accept-Encoding': 'gzip', 'If-None-Match': tag });
+    assert.equal(again.status, 304);
+    assert.equal(again.body.length, 0);
+    // A new build: the same request gets the new bytes.
+    const rebuilt = `${script}// rebuilt\n`;
+    writeFileSync(join(folder, 'page', 'page.js'), rebuilt);
+    const fresh = await get(port, '/page.js', { 'If-None-Match': tag });
+    assert.equal(fresh.status, 200);
+    assert.equal(fresh.body.toString('utf8'), rebuilt);
+    assert.notEqual(fresh.headers.etag, tag);
+    writeFileSync(join(folder, 'page', 'page.js'), script);
   });
 
   test('malformed and escaping requests get 400 and the server goes on', async () => {
