@@ -27,7 +27,7 @@ namespace {
 // the window and a lattice spread over a box, Patch mode on patch 1.
 std::unique_ptr<ModellerState> fullScene() {
   auto state = std::make_unique<ModellerState>();
-  View& view = state->views[0];
+  View& view = state->view;
   setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
   setViewAngles(view, 0.4F, 0.4F, 0.0F);
   setViewport(view, 0, 0, 479, 479);
@@ -61,7 +61,7 @@ void BM_RedrawScene(benchmark::State& bench) {
   Screen screen(backend);
   screen.setGraphicsMode();
   const std::unique_ptr<ModellerState> state = fullScene();
-  applyView(state->views[0], screen);
+  applyView(state->view, screen);
   const Scene scene = sceneOf(*state);
   for (auto _ : bench) {
     redrawScene(screen, scene, 3);
@@ -79,7 +79,7 @@ void deformCommandBenchmark(benchmark::State& bench, TextPainting painting) {
   const std::unique_ptr<ModellerState> state = fullScene();
   state->grid.gridScale = {1.0F, 1.0F, 1.0F};
   state->grid.frozenGridScale = {1.0F, 1.0F, 1.0F};
-  applyView(state->views[0], screen);
+  applyView(state->view, screen);
   const std::vector<Point3> original = state->mesh.geometry.positions;
   for (auto _ : bench) {
     std::copy(original.begin(), original.end(), state->mesh.geometry.positions.begin());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "deform/control_grid.h"
+#include "geometry/bounding_box.h"
 #include "geometry/mesh_proxy.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"

@@ -54,8 +54,9 @@ void checkGoodRead(const RawVerticesRead& read) {
     lo = {std::fmin(lo.x, v.x), std::fmin(lo.y, v.y), std::fmin(lo.z, v.z)};
     hi = {std::fmax(hi.x, v.x), std::fmax(hi.y, v.y), std::fmax(hi.z, v.z)};
   }
-  if (lo.x != read.smallest.x || lo.y != read.smallest.y || lo.z != read.smallest.z ||
-      hi.x != read.largest.x || hi.y != read.largest.y || hi.z != read.largest.z) {
+  const BoundingBox& box = read.box;
+  if (lo.x != box.smallest.x || lo.y != box.smallest.y || lo.z != box.smallest.z ||
+      hi.x != box.largest.x || hi.y != box.largest.y || hi.z != box.largest.z) {
     fail("the bounding box is not that of the vertices");
   }
   if (!isFinitePoint(read.centre)) fail("the centre is not finite");

@@ -67,18 +67,11 @@ void transformPatch(ControlGrid& grid, int patch) {
 }
 
 void buildGrid(ControlGrid& grid, Point3 meshCentre) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      Point3& entry = grid.layerTemplate[i + 5 * j];
-      entry.x = templateValue[i];
-      entry.z = templateValue[j];
-    }
-  }
-  for (int k = 0; k <= 3; ++k) {
-    for (int j = 0; j <= 3; ++j) {
-      for (int i = 0; i <= 3; ++i) {
-        const Point3& entry = grid.layerTemplate[static_cast<std::size_t>(i + 5 * j)];
-        node(grid, i, j, k) = Point3{entry.x, templateValue[static_cast<std::size_t>(k)], entry.z};
+  for (std::size_t k = 0; k <= 3; ++k) {
+    for (std::size_t j = 0; j <= 3; ++j) {
+      for (std::size_t i = 0; i <= 3; ++i) {
+        node(grid, static_cast<int>(i), static_cast<int>(j), static_cast<int>(k)) =
+            Point3{templateValue[i], templateValue[k], templateValue[j]};
       }
     }
   }

@@ -1,6 +1,6 @@
-// The control grid: 4 x 4 x 4 live nodes (col along X, row along Z, patch
-// along Y in an unedited grid), the layer template it is rebuilt from, the
-// per-patch transform triples, and the whole-grid and frozen scales. All
+// The control grid: 4 x 4 x 4 nodes (col along X, row along Z, patch along Y
+// in an unedited grid), the per-patch transform triples, and the whole-grid
+// and frozen scales. All
 // coordinates are world coordinates; every transform acts about the origin,
 // and each result is evaluated in double and rounded to float once.
 #pragma once
@@ -12,11 +12,8 @@
 #include "geometry/point3.h"
 
 struct ControlGrid {
-  // (col, row, patch), each 0..4, col fastest: element col + 5 row + 25 patch.
-  // Indices 0..3 are live; index 4 is never written by the rebuild nor read.
-  std::array<Point3, 125> nodes{};
-  // (i, j), each 0..4, i fastest; entries (0..3, 0..3) get x from i and z from j.
-  std::array<Point3, 25> layerTemplate{};
+  // (col, row, patch), each 0..3, col fastest: element col + 4 row + 16 patch.
+  std::array<Point3, 64> nodes{};
   std::array<Point3, 4> patchRotation{};     // degrees about X, Y, Z, per patch 0..3
   std::array<Point3, 4> patchTranslation{};  // world offsets, per patch 0..3
   std::array<Point3, 4> patchScale{};        // factors, per patch 0..3
@@ -25,9 +22,9 @@ struct ControlGrid {
 };
 
 inline int nodeIndex(int col, int row, int patch) {
-  assert(col >= 0 && col <= 4 && row >= 0 && row <= 4 && patch >= 0 && patch <= 4 &&
-         "node subscripts lie in 0..4");
-  return col + 5 * row + 25 * patch;
+  assert(col >= 0 && col <= 3 && row >= 0 && row <= 3 && patch >= 0 && patch <= 3 &&
+         "node subscripts lie in 0..3");
+  return col + 4 * row + 16 * patch;
 }
 inline Point3& node(ControlGrid& grid, int col, int row, int patch) {
   return grid.nodes[static_cast<std::size_t>(nodeIndex(col, row, patch))];
@@ -41,7 +38,8 @@ void resetPatchTransforms(ControlGrid& grid);
 // Applies patch p's scale (0 and 1 skipped), rotation X, Y, Z (0 skipped) and
 // translation (0 skipped) to its 16 live nodes, row outer, col inner. p in 0..3.
 void transformPatch(ControlGrid& grid, int patch);
-// Rebuilds the 64 live nodes from the template, gridScale and meshCentre
+// Rebuilds the 64 nodes from the unscaled grid (-1, -0.3, 0.3, 1 along each
+// axis), gridScale and meshCentre
 // (world coordinates); every edit is lost.
 void buildGrid(ControlGrid& grid, Point3 meshCentre);
 // |factor| multiplies gridScale along "X", "Y", "Z" or all three for "A"; any

@@ -149,14 +149,7 @@ LatticeRecord latticeOfGrid(const ControlGrid& grid, Point3 meshCentre) {
   lattice.centre = meshCentre;
   lattice.gridScale = grid.gridScale;
   lattice.boxScale = grid.frozenGridScale;
-  for (int patch = 0; patch < 4; ++patch) {
-    for (int row = 0; row < 4; ++row) {
-      for (int col = 0; col < 4; ++col) {
-        lattice.nodes[static_cast<std::size_t>(col + 4 * row + 16 * patch)] =
-            node(grid, col, row, patch);
-      }
-    }
-  }
+  lattice.nodes = grid.nodes;  // the same order: col fastest, then row, then patch
   return lattice;
 }
 
@@ -164,14 +157,7 @@ void placeLattice(const LatticeRecord& lattice, ControlGrid& grid, Point3& meshC
   meshCentre = lattice.centre;
   grid.gridScale = lattice.gridScale;
   grid.frozenGridScale = lattice.boxScale;
-  for (int patch = 0; patch < 4; ++patch) {
-    for (int row = 0; row < 4; ++row) {
-      for (int col = 0; col < 4; ++col) {
-        node(grid, col, row, patch) =
-            lattice.nodes[static_cast<std::size_t>(col + 4 * row + 16 * patch)];
-      }
-    }
-  }
+  grid.nodes = lattice.nodes;
 }
 
 std::string exactFloatText(float value) {

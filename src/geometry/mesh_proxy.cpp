@@ -10,6 +10,7 @@
 #include <meshoptimizer.h>
 
 #include "geometry/big_array.h"
+#include "geometry/bounding_box.h"
 #include "geometry/equal_keys.h"
 #include "geometry/vertex_pieces.h"
 #endif
@@ -227,9 +228,9 @@ bool simplifierTimeIsBounded(std::span<const unsigned int> triangles, std::size_
 // nothing, after passes over the whole mesh.
 std::size_t trianglesAcrossTheGrid(std::span<const unsigned int> triangles,
                                    std::span<const Point3> positions) {
-  Point3 low = positions.front();
-  Point3 high = low;
-  for (const Point3& p : positions) growBox(low, high, p);
+  const BoundingBox box = boundingBox(positions);
+  const Point3 low = box.smallest;
+  const Point3 high = box.largest;
   const double extent =
       std::max({double{high.x} - low.x, double{high.y} - low.y, double{high.z} - low.z});
   const double scale = extent == 0.0 ? 0.0 : 1.0 / extent;

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/bounding_box.h"
+
 ModelFit fitToUnitBox(std::span<const Point3> modelPoints, std::span<const ViewAxes> views) {
   ModelFit fit;
   if (modelPoints.empty()) return fit;
-  double low[3] = {modelPoints[0].x, modelPoints[0].y, modelPoints[0].z};
-  double high[3] = {low[0], low[1], low[2]};
-  for (const Point3& p : modelPoints) {
-    const double c[3] = {p.x, p.y, p.z};
-    for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], c[axis]);
-      high[axis] = std::max(high[axis], c[axis]);
-    }
-  }
+  const BoundingBox box = boundingBox(modelPoints);
+  const double low[3] = {box.smallest.x, box.smallest.y, box.smallest.z};
+  const double high[3] = {box.largest.x, box.largest.y, box.largest.z};
   // In double, float sums and differences cannot overflow.
   fit.centreX = (low[0] + high[0]) / 2.0;
   fit.centreY = (low[1] + high[1]) / 2.0;

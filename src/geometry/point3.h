@@ -3,7 +3,6 @@
 // rounded to float once, when the result is stored.
 #pragma once
 
-#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -23,16 +22,6 @@ inline float& axisComponent(Point3& p, char axis) {
   if (axis == 'X') return p.x;
   if (axis == 'Y') return p.y;
   return p.z;
-}
-
-// Widens the box [low, high] (any one frame) to hold `p`, axis by axis with
-// std::min and std::max: of equal values (0 and -0) the one held already
-// stays, so boxes grown over consecutive runs of points and then joined in
-// order are the box of all the points to the bit (for numbers: a NaN is not
-// ordered).
-inline void growBox(Point3& low, Point3& high, const Point3& p) {
-  low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-  high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
 }
 
 // True when no component is an infinity or a NaN.

@@ -202,20 +202,7 @@ RawReadFailure readVertex(RawItemReader& reader, Point3& vertex) {
   return RawReadFailure::None;
 }
 
-float midpoint(float a, float b) {
-  return static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) / 2.0);
-}
-
-Point3 boxCentre(const Point3& smallest, const Point3& largest) {
-  return {midpoint(largest.x, smallest.x), midpoint(largest.y, smallest.y),
-          midpoint(largest.z, smallest.z)};
-}
-
 }  // namespace
-
-Point3 rawBoxCentre(const Point3& smallest, const Point3& largest) {
-  return boxCentre(smallest, largest);
-}
 
 void reserveRawVertices(std::vector<Point3>& vertices, std::size_t sizeHint,
                         std::size_t vertexLimit) {
@@ -238,10 +225,7 @@ void readItemByItem(CharSource& source, std::size_t vertexLimit, RawVerticesRead
   read.askedPastEnd = reader.askedPastEnd();
   if (read.failure != RawReadFailure::None) return;
   read.vertices.push_back(vertex);
-  Point3& smallest = read.smallest;
-  Point3& largest = read.largest;
-  smallest = vertex;
-  largest = vertex;
+  read.box = {vertex, vertex};
   while (!reader.atEndOfFile()) {
     read.failure = readVertex(reader, vertex);
     read.askedPastEnd = reader.askedPastEnd();
@@ -251,7 +235,7 @@ void readItemByItem(CharSource& source, std::size_t vertexLimit, RawVerticesRead
       return;
     }
     read.vertices.push_back(vertex);
-    growBox(smallest, largest, vertex);
+    growBox(read.box, vertex);
   }
   read.askedPastEnd = reader.askedPastEnd();
 }
@@ -271,7 +255,7 @@ RawVerticesRead readRawVertices(CharSource& source, std::size_t vertexLimit, Raw
   read.vertexCount = read.vertices.size();
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});
-  read.centre = boxCentre(read.smallest, read.largest);
+  read.centre = boxCentre(read.box);
   return read;
 }
 

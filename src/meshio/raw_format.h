@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/bounding_box.h"
 #include "geometry/full_mesh.h"
 #include "geometry/point3.h"
 
@@ -105,9 +106,8 @@ struct RawVerticesRead {
   std::vector<Point3> vertices;
   std::size_t vertexCount = 0;    // vertices read from the text, 1 .. vertexLimit on success
   std::size_t triangleCount = 0;  // vertexCount / 3 rounded up
-  Point3 smallest;                // per axis, over the vertices read
-  Point3 largest;                 // per axis, over the vertices read
-  Point3 centre;                  // (largest + smallest) / 2 per axis, rounded to float once
+  BoundingBox box;                // over the vertices read
+  Point3 centre;                  // boxCentre(box)
   // Whether reading the text item by item asks the source past its last
   // character (RawItemReader::askedPastEnd), on success and failure alike: a
   // source whose reading failed counts as failed only then.

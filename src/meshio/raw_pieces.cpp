@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -311,27 +312,23 @@ bool separatorAsksPastEnd(const TextWindow& window, std::size_t at, std::size_t 
   }
 }
 
-// The smallest and largest coordinates per axis of vertices[0, count), count
-// >= 1, as the item-by-item reading forms them: each a running std::min or
-// std::max in vertex order, so that of equal values (0 and -0) the first stays.
-void formBox(const std::vector<Point3>& vertices, std::size_t count, Point3& smallest,
-             Point3& largest) {
+// The box of vertices[0, count), count >= 1, as the item-by-item reading
+// forms it (of equal values, 0 and -0, the first stays): the boxes of blocks
+// of vertices side by side, joined in block order.
+BoundingBox formBox(const std::vector<Point3>& vertices, std::size_t count) {
   const std::size_t blocks = (count + boxBlock - 1) / boxBlock;
-  std::vector<std::pair<Point3, Point3>> boxes(blocks);
+  std::vector<BoundingBox> boxes(blocks);
   forEachTask(blocks, [&](std::size_t b) {
     const std::size_t first = b * boxBlock;
     const std::size_t last = std::min(count, first + boxBlock);
-    Point3 lo = vertices[first];
-    Point3 hi = vertices[first];
-    for (std::size_t k = first + 1; k < last; ++k) growBox(lo, hi, vertices[k]);
-    boxes[b] = {lo, hi};
+    boxes[b] = boundingBox(std::span(vertices).subspan(first, last - first));
   });
-  smallest = boxes[0].first;
-  largest = boxes[0].second;
+  BoundingBox box = boxes[0];
   for (std::size_t b = 1; b < blocks; ++b) {
-    growBox(smallest, largest, boxes[b].first);
-    growBox(smallest, largest, boxes[b].second);
+    growBox(box, boxes[b].smallest);
+    growBox(box, boxes[b].largest);
   }
+  return box;
 }
 
 }  // namespace
@@ -437,8 +434,8 @@ RawVerticesRead readRawVerticesInPieces(CharSource& source, std::size_t vertexLi
 
   read.vertexCount = items / 3;
   read.triangleCount = (read.vertexCount + 2) / 3;
-  formBox(read.vertices, read.vertexCount, read.smallest, read.largest);
+  read.box = formBox(read.vertices, read.vertexCount);
   read.vertices.resize(3 * read.triangleCount, Point3{});
-  read.centre = rawBoxCentre(read.smallest, read.largest);
+  read.centre = boxCentre(read.box);
   return read;
 }

@@ -19,9 +19,8 @@
 [[nodiscard]] RawVerticesRead readRawVerticesInPieces(CharSource& source, std::size_t vertexLimit,
                                                       const RawPieceLayout& layout);
 
-// What the two readings of raw_format.cpp share: the centre of a box (world
-// coordinates), and the room reserved for the vertices of a text of about
-// sizeHint characters (at most vertexLimit + 2 of them).
-Point3 rawBoxCentre(const Point3& smallest, const Point3& largest);
+// What the two readings of raw_format.cpp share: the room reserved for the
+// vertices of a text of about sizeHint characters (at most vertexLimit + 2 of
+// them).
 void reserveRawVertices(std::vector<Point3>& vertices, std::size_t sizeHint,
                         std::size_t vertexLimit);

@@ -20,7 +20,7 @@
 namespace {
 
 void setView(ModellerState& state, Screen& screen, float ax, float ay, float az) {
-  setViewAngles(state.views[static_cast<std::size_t>(state.currentView)], ax, ay, az);
+  setViewAngles(state.view, ax, ay, az);
   redraw(state, screen);
 }
 

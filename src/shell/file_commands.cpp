@@ -5,6 +5,7 @@
 
 #include "deform/control_grid.h"
 #include "deform/lattice_file.h"
+#include "geometry/bounding_box.h"
 #include "geometry/position_join.h"
 #include "meshio/model_names.h"
 #include "meshio/model_save.h"

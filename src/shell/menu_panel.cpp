@@ -32,7 +32,7 @@ void drawMenuPanel(const ModellerState& state, Screen& screen) {
   for (std::size_t i = 0; i < top.size(); ++i) {
     writeAt(screen, static_cast<int>(i) + 1, top[i]);
   }
-  writeWorldLimits(state.views[0], screen);
+  writeWorldLimits(state.view, screen);
   writeAt(screen, 20, "[f]reez FFD Grid");
   writeAt(screen, 22, "RAW Files:");
   writeAt(screen, 23, "[l]oad [s]ave");

@@ -5,17 +5,6 @@
 #include "shell/modeller_state.h"
 #include "shell/undo_history.h"
 
-Point3 boundingBoxCentre(std::span<const Point3> points) {
-  if (points.empty()) return {};
-  Point3 smallest = points.front();
-  Point3 largest = points.front();
-  for (const Point3& p : points) growBox(smallest, largest, p);
-  auto mid = [](float low, float high) {
-    return static_cast<float>((static_cast<double>(high) + static_cast<double>(low)) / 2.0);
-  };
-  return {mid(smallest.x, largest.x), mid(smallest.y, largest.y), mid(smallest.z, largest.z)};
-}
-
 std::string adoptMesh(ModellerState& state, FullMesh geometry, ModelScene scene, Point3 centre,
                       MeshCounting counting, ProxyPositions positions) {
   assert(!geometry.triangles.empty() && "a loaded mesh has at least one triangle");

@@ -46,11 +46,6 @@ struct MeshRecord {
   MeshCounting counting = MeshCounting::EachElement;
 };
 
-// Midpoint of the bounding box of `points` (world coordinates), per axis
-// (largest + smallest) / 2 rounded to float once, as the RAW loader forms it.
-// (0, 0, 0) for no points.
-Point3 boundingBoxCentre(std::span<const Point3> points);
-
 // Makes `geometry` (world coordinates, at least one triangle) the state's
 // mesh with `scene` and `counting`: builds its proxy (`positions` as
 // buildMeshProxy takes it), sets meshCentre to `centre` and both grid scales

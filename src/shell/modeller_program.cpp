@@ -9,7 +9,7 @@
 #include "view/view.h"
 
 RunEnd runModeller(ModellerState& state, Screen& screen, const std::string& startFile) {
-  View& view = state.views[static_cast<std::size_t>(state.currentView)];
+  View& view = state.view;
   screen.setGraphicsMode();
   screen.setColour(15);
   screen.drawLine(480, 0, 480, 480);  // screen pixels: no world window is set yet
@@ -19,7 +19,7 @@ RunEnd runModeller(ModellerState& state, Screen& screen, const std::string& star
   setViewAngles(view, isometricAngleX, isometricAngleY, 0.0F);
   setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
   setViewport(view, 0, 0, 479, 479);
-  applyView(state.views[0], screen);
+  applyView(state.view, screen);
   screen.clearViewport();
   try {
     if (!startFile.empty()) openMeshFile(state, screen, startFile);

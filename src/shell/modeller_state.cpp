@@ -2,10 +2,8 @@
 
 ModellerState createModellerState() {
   ModellerState state;  // every array element and value zero, texts empty
-  state.viewCount = 2;
   state.editMode = EditMode::None;
   state.meshFileName = "-none-";
   state.gridStyle = 3;
-  state.currentView = 0;
   return state;
 }

@@ -1,9 +1,8 @@
-// ModellerState: the one record of all the modeller's state (views, mesh,
+// ModellerState: the one record of all the modeller's state (view, mesh,
 // grid, mode, selection, file name, last key, undo history), created once at
 // start-up and passed explicitly to every command.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -19,9 +18,9 @@
 inline constexpr std::int16_t patchAfterGridRebuild = 3;
 
 struct ModellerState {
-  std::int16_t viewCount = 0;
-  std::array<View, 2> views{};  // only record 0 is used
-  std::int16_t currentView = 0;
+  // The view the view keys set up, the zoom scales and the scene is drawn
+  // through; the panel's world limits are its.
+  View view{};
   MeshRecord mesh;             // empty until a load
   std::string meshFileName;    // never empty after creation
   Point3 meshCentre;           // midpoint of the last loaded mesh's bounding box, world
@@ -38,6 +37,6 @@ struct ModellerState {
   UndoHistory undo;  // the steps Ctrl+Z takes back and Ctrl+Y brings again
 };
 
-// viewCount 2, editMode None, meshFileName "-none-", gridStyle 3, currentView 0,
+// editMode None, meshFileName "-none-", gridStyle 3,
 // everything else zero or empty.
 ModellerState createModellerState();

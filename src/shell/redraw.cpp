@@ -1,8 +1,5 @@
 #include "shell/redraw.h"
 
-#include <cassert>
-#include <cstddef>
-
 #include "shell/modeller_state.h"
 
 namespace {
@@ -20,13 +17,7 @@ GridSelection selectionOf(const ModellerState& state) {
 }  // namespace
 
 Scene sceneOf(const ModellerState& state) {
-  assert(state.currentView >= 0 && state.currentView < static_cast<int>(state.views.size()) &&
-         "currentView names one of the view records");
-  return Scene{state.views[static_cast<std::size_t>(state.currentView)],
-               nodeMarkerRadius(state.views[0]),
-               state.mesh.geometry.positions,
-               state.mesh.proxy.corners,
-               state.grid,
+  return Scene{state.view, state.mesh.geometry.positions, state.mesh.proxy.corners, state.grid,
                selectionOf(state)};
 }
 

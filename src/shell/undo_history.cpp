@@ -24,10 +24,10 @@ bool sameBits(const LatticeSide& a, const LatticeSide& b) {
   const ControlGrid& g = a.grid;
   const ControlGrid& h = b.grid;
   const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-  return same(g.nodes, h.nodes) && same(g.layerTemplate, h.layerTemplate) &&
-         same(g.patchRotation, h.patchRotation) && same(g.patchTranslation, h.patchTranslation) &&
-         same(g.patchScale, h.patchScale) && same(g.gridScale, h.gridScale) &&
-         same(g.frozenGridScale, h.frozenGridScale) && same(a.meshCentre, b.meshCentre);
+  return same(g.nodes, h.nodes) && same(g.patchRotation, h.patchRotation) &&
+         same(g.patchTranslation, h.patchTranslation) && same(g.patchScale, h.patchScale) &&
+         same(g.gridScale, h.gridScale) && same(g.frozenGridScale, h.frozenGridScale) &&
+         same(a.meshCentre, b.meshCentre);
 }
 
 bool sameSelection(const SelectionSide& a, const SelectionSide& b) {

@@ -20,7 +20,7 @@ void zoom(ModellerState& state, Screen& screen, ZoomDirection direction) {
   const double factor = numberValue(text).value;
   if (factor == 0.0) return;
 
-  View& view = state.views[0];
+  View& view = state.view;
   // A refused window keeps the old limits, which are applied and printed.
   zoomWorldWindow(view, direction, factor);
   applyView(view, screen);

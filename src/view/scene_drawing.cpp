@@ -41,7 +41,7 @@ void redrawScene(Screen& screen, const Scene& scene, std::int16_t style) {
   screen.setColour(meshColour);
   drawMesh(screen, scene.view, scene.positions, scene.corners);
   screen.setColour(gridColour);
-  drawControlGrid(screen, scene.view, scene.markerRadius, scene.grid, scene.selection, style);
+  drawControlGrid(screen, scene.view, scene.grid, scene.selection, style);
 }
 
 void drawAxes(Screen& screen, const View& view) {
@@ -68,8 +68,9 @@ void drawMesh(Screen& screen, const View& view, std::span<const Point3> position
   }
 }
 
-void drawControlGrid(Screen& screen, const View& view, float markerRadius, const ControlGrid& grid,
+void drawControlGrid(Screen& screen, const View& view, const ControlGrid& grid,
                      const GridSelection& selection, std::int16_t style) {
+  const float markerRadius = nodeMarkerRadius(view);
   switch (style) {
     case 1:
       screen.setColour(gridColour);

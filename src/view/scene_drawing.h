@@ -28,7 +28,6 @@ struct GridSelection {
 // The records one redraw reads.
 struct Scene {
   const View& view;                        // the view drawn through
-  float markerRadius;                      // node circles, horizontal world units
   std::span<const Point3> positions;       // the mesh's, world coordinates
   std::span<const std::uint32_t> corners;  // three indices into positions a drawn triangle
   const ControlGrid& grid;                 // live nodes (0..3 each), world coordinates
@@ -48,8 +47,9 @@ void drawAxes(Screen& screen, const View& view);
 void drawMesh(Screen& screen, const View& view, std::span<const Point3> positions,
               std::span<const std::uint32_t> corners);
 // The grid in `style` (0 none, 1 node circles, 2 patch sheets, 3 full lattice,
-// any other none), then the selected node's circle in Node mode.
-void drawControlGrid(Screen& screen, const View& view, float markerRadius, const ControlGrid& grid,
+// any other none), then the selected node's circle in Node mode; the node
+// circles are nodeMarkerRadius(view) wide.
+void drawControlGrid(Screen& screen, const View& view, const ControlGrid& grid,
                      const GridSelection& selection, std::int16_t style);
 // Line between the projections of (a.x, a.y, -a.z) and (b.x, b.y, -b.z), world coordinates.
 void drawLine3D(Screen& screen, const View& view, Point3 a, Point3 b);

@@ -79,13 +79,6 @@ TEST(BuildGrid, EveryNodeFollowsTheTemplateScaleAndCentre) {
         }
       }
     }
-    for (int a = 0; a < 5; ++a) {
-      for (int b = 0; b < 5; ++b) {
-        EXPECT_EQ(node(loaded.grid, 4, a, b), Point3{});
-        EXPECT_EQ(node(loaded.grid, a, 4, b), Point3{});
-        EXPECT_EQ(node(loaded.grid, a, b, 4), Point3{});
-      }
-    }
   }
 }
 

@@ -303,8 +303,8 @@ TEST(RawReadVertices, ReadsManyVerticesUpToItsLimit) {
   EXPECT_EQ(read.vertices[count - 1], (Point3{static_cast<float>(count), 0, 0}));
   EXPECT_EQ(read.vertices[count], Point3{});
   EXPECT_EQ(read.vertices[count + 1], Point3{});
-  EXPECT_EQ(read.smallest, (Point3{1, 0, 0}));
-  EXPECT_EQ(read.largest, (Point3{static_cast<float>(count), 0, 0}));
+  EXPECT_EQ(read.box.smallest, (Point3{1, 0, 0}));
+  EXPECT_EQ(read.box.largest, (Point3{static_cast<float>(count), 0, 0}));
   EXPECT_EQ(read.centre, (Point3{static_cast<float>((count + 1) / 2.0), 0, 0}));
 
   StringSource over(vertexLines(count + 1));

@@ -86,8 +86,8 @@ RawVerticesRead readRawVerticesStraightforward(CharSource& source, std::size_t v
   read.askedPastEnd = text.askedPastEnd();
   if (read.failure != RawReadFailure::None) return read;
   read.vertices.push_back(vertex);
-  read.smallest = vertex;
-  read.largest = vertex;
+  read.box.smallest = vertex;
+  read.box.largest = vertex;
   while (text.peek() >= 0) {
     read.failure = readVertex(text, vertex);
     read.askedPastEnd = text.askedPastEnd();
@@ -97,17 +97,19 @@ RawVerticesRead readRawVerticesStraightforward(CharSource& source, std::size_t v
       return read;
     }
     read.vertices.push_back(vertex);
-    read.smallest = {std::min(read.smallest.x, vertex.x), std::min(read.smallest.y, vertex.y),
-                     std::min(read.smallest.z, vertex.z)};
-    read.largest = {std::max(read.largest.x, vertex.x), std::max(read.largest.y, vertex.y),
-                    std::max(read.largest.z, vertex.z)};
+    read.box.smallest = {std::min(read.box.smallest.x, vertex.x),
+                         std::min(read.box.smallest.y, vertex.y),
+                         std::min(read.box.smallest.z, vertex.z)};
+    read.box.largest = {std::max(read.box.largest.x, vertex.x),
+                        std::max(read.box.largest.y, vertex.y),
+                        std::max(read.box.largest.z, vertex.z)};
   }
   read.askedPastEnd = text.askedPastEnd();
   read.vertexCount = read.vertices.size();
   read.triangleCount = (read.vertexCount + 2) / 3;
   read.vertices.resize(3 * read.triangleCount, Point3{});
-  read.centre = {midpoint(read.largest.x, read.smallest.x),
-                 midpoint(read.largest.y, read.smallest.y),
-                 midpoint(read.largest.z, read.smallest.z)};
+  read.centre = {midpoint(read.box.largest.x, read.box.smallest.x),
+                 midpoint(read.box.largest.y, read.box.smallest.y),
+                 midpoint(read.box.largest.z, read.box.smallest.z)};
   return read;
 }

@@ -54,9 +54,9 @@ TEST(DeepZoomTest, RepeatedZoomsKeepAFiniteWindowAndTheDrawingFinishes) {
     SCOPED_TRACE(script);
     Session session(script);
     EXPECT_TRUE(session.inputEnded);
-    EXPECT_EQ(session.state.views[0].Hmax, step.hmax);
-    EXPECT_EQ(session.state.views[0].Hmin, -step.hmax);
-    EXPECT_EQ(session.state.views[0].Vmax, step.hmax);
+    EXPECT_EQ(session.state.view.Hmax, step.hmax);
+    EXPECT_EQ(session.state.view.Hmin, -step.hmax);
+    EXPECT_EQ(session.state.view.Vmax, step.hmax);
     EXPECT_EQ(session.text(17, 62, static_cast<int>(std::string(step.shown).size())), step.shown);
     expectInvariants(session);
   }
@@ -68,7 +68,7 @@ TEST(DeepZoomTest, TheMeshShowsAgainAtTheStartWindow) {
   const Session plain(load("unit.raw") + redraw());
   const Session zoomed(load("unit.raw") + zoomIn("1e30") + zoomIn("1e30") + zoomOut("1e30") +
                        zoomOut("1e30") + zoomOut("1e30") + zoomIn("1e30") + redraw());
-  EXPECT_EQ(zoomed.state.views[0].Hmax, 1.0F);
+  EXPECT_EQ(zoomed.state.view.Hmax, 1.0F);
   EXPECT_GT(plain.drawingPixels(7), 0);
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 480; ++x) {
@@ -93,7 +93,7 @@ TEST(DeepZoomTest, HugeCoordinatesDrawInEveryGridStyleAndZoom) {
   expectInvariants(session);
   EXPECT_EQ(drawnTriangleCount(session.state.mesh), 2);
   const auto zoomedIn = [](float limit) { return static_cast<float>(limit / 1e30); };
-  EXPECT_EQ(session.state.views[0].Hmax, zoomedIn(zoomedIn(3.4e38F)));
+  EXPECT_EQ(session.state.view.Hmax, zoomedIn(zoomedIn(3.4e38F)));
   // The translation and the scaling would overflow: refused, and said so.
   EXPECT_EQ(session.text(28, 1, 9), "Overflow ");
   EXPECT_EQ(session.state.mesh.geometry.positions[0].x, 3.4e38F);

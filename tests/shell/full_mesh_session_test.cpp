@@ -13,6 +13,7 @@
 
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
+#include "geometry/bounding_box.h"
 #include "geometry/object_transform.h"
 #include "meshio/model_import.h"
 #include "meshio/model_save.h"

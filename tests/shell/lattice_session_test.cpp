@@ -37,11 +37,8 @@ std::string bendGrid() {
 }
 
 bool sameGrid(const ModellerState& a, const ModellerState& b) {
-  for (int k = 0; k < 125; ++k) {
-    if (!sameBits(a.grid.nodes[static_cast<std::size_t>(k)],
-                  b.grid.nodes[static_cast<std::size_t>(k)])) {
-      return false;
-    }
+  for (std::size_t k = 0; k < a.grid.nodes.size(); ++k) {
+    if (!sameBits(a.grid.nodes[k], b.grid.nodes[k])) return false;
   }
   return sameBits(a.grid.gridScale, b.grid.gridScale) &&
          sameBits(a.grid.frozenGridScale, b.grid.frozenGridScale) &&

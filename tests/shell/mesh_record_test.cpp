@@ -1,37 +1,14 @@
-// The mesh record: the bounding-box centre (evaluated in double, rounded
-// once) and what adopting a mesh sets (proxy, counting, centre, scales, the note).
+// The mesh record: what adopting a mesh sets (proxy, counting, centre, scales,
+// the note).
 #include "shell/mesh_record.h"
 
 #include <gtest/gtest.h>
-
-#include <limits>
 
 #include "shell/modeller_state.h"
 #include "support/float_bits.h"
 #include "support/generated_mesh.h"
 
 namespace {
-
-TEST(MeshRecord, BoundingBoxCentreIsTheMidpointOfEachAxis) {
-  const float floatMax = std::numeric_limits<float>::max();
-  const struct {
-    const char* name;
-    std::vector<Point3> points;
-    Point3 centre;
-  } cases[] = {
-      {"no points", {}, {0, 0, 0}},
-      {"one point", {{1, -2, 3}}, {1, -2, 3}},
-      {"each axis on its own", {{1, 8, 3}, {-3, 2, 3.5F}, {0, 5, -1}}, {-1, 5, 1.25F}},
-      // In float the sum would be an infinity; in double it is not.
-      {"near the float limit",
-       {{floatMax, floatMax, -floatMax}, {floatMax, 0, -floatMax}},
-       {floatMax, floatMax / 2, -floatMax}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(sameBits(boundingBoxCentre(c.points), c.centre));
-  }
-}
 
 TEST(MeshRecord, AdoptingABigMeshDrawsItsProxy) {
   ModellerState state = createModellerState();

@@ -88,7 +88,7 @@ TEST(ModelSession, FittedModelIsWhollyInsideTheStartViewAtTheDefaultZoom) {
   for (const char* name : {"pyramid.stl", "cube.obj"}) {
     SCOPED_TRACE(name);
     const Session loaded(load(name));
-    const View& view = loaded.state.views[0];
+    const View& view = loaded.state.view;
     double widest = 0.0;
     double farthest = 0.0;
     for (const Point3& p : loaded.state.mesh.geometry.positions) {

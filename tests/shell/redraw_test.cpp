@@ -41,15 +41,15 @@ TEST(SceneOfState, RefersToTheStateRecords) {
   ModellerState state = createModellerState();
   state.mesh.geometry.positions.assign(21, Point3{});
   state.mesh.proxy.corners.assign(21, 0);
-  ASSERT_EQ(setWorldLimits(state.views[0], -3.0F, -1.0F, -250.0F, 1.0F), 1.0F);
+  ASSERT_EQ(setWorldLimits(state.view, -3.0F, -1.0F, -250.0F, 1.0F), 1.0F);
   const Scene scene = sceneOf(state);
-  EXPECT_EQ(&scene.view, &state.views[0]);
+  EXPECT_EQ(&scene.view, &state.view);
   EXPECT_EQ(scene.positions.data(), state.mesh.geometry.positions.data());
   EXPECT_EQ(scene.positions.size(), 21U);
   EXPECT_EQ(scene.corners.data(), state.mesh.proxy.corners.data());
   EXPECT_EQ(scene.corners.size(), 21U);
   EXPECT_EQ(&scene.grid, &state.grid);
-  EXPECT_EQ(scene.markerRadius, 2.5F);  // |Hmax| / 100
+  EXPECT_EQ(nodeMarkerRadius(scene.view), 2.5F);  // |Hmax| / 100
 }
 
 }  // namespace

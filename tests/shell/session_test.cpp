@@ -187,7 +187,7 @@ TEST(CommandLoopTest, ClearThenRedrawBringsTheSceneBack) {
 TEST(CommandLoopTest, ViewKeysSetTheAnglesOnly) {
   ScratchFolder folder;
   Session session(zoomIn() + view('Z'));
-  const View& view = session.state.views[0];
+  const View& view = session.state.view;
   EXPECT_EQ(view.angleX, -1.57079637F);
   EXPECT_EQ(view.angleY, 0.0F);
   EXPECT_EQ(view.Hmax, 0.5F);  // the zoom stays in force

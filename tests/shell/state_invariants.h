@@ -52,7 +52,6 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
     default:
       return "editMode is none of its four values";
   }
-  if (state.viewCount != 2 || state.currentView != 0) return "view records changed";
   if (state.meshFileName.empty()) return "meshFileName is empty";
   if (!isFinitePoint(state.meshCentre)) return "meshCentre is not finite";
   const MeshRecord& mesh = state.mesh;
@@ -90,7 +89,7 @@ FFD_NOT_COVERED inline std::string stateInvariantFailure(const ModellerState& st
   }
   if (!isFinitePoint(state.grid.gridScale)) return "gridScale is not finite";
   if (!isFinitePoint(state.grid.frozenGridScale)) return "frozenGridScale is not finite";
-  const View& view = state.views[0];
+  const View& view = state.view;
   if (!std::isfinite(view.Hmin) || !std::isfinite(view.Vmin) || !std::isfinite(view.Hmax) ||
       !std::isfinite(view.Vmax)) {
     return "world window is not finite";

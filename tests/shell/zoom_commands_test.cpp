@@ -30,7 +30,7 @@ std::vector<std::string> typedAnswers(const std::vector<std::string>& answers) {
 // The start-up window -1..1 on the 480 x 480 drawing area, applied.
 ModellerState startState(Screen& screen) {
   ModellerState state{};
-  View& view = state.views[0];
+  View& view = state.view;
   setWorldLimits(view, -1.0F, -1.0F, 1.0F, 1.0F);
   setViewAngles(view, 0.4F, 0.4F, 0.0F);
   setViewport(view, 0, 0, 479, 479);
@@ -138,7 +138,7 @@ TEST(Zoom, OneZoomFromTheStartWindow) {
     Screen screen(backend);
     ModellerState state = startState(screen);
     zoom(c.in, state, screen);
-    const View& view = state.views[0];
+    const View& view = state.view;
     EXPECT_EQ(view.Hmin, c.hmin);
     EXPECT_EQ(view.Vmin, c.vmin);
     EXPECT_EQ(view.Hmax, c.hmax);
@@ -162,10 +162,10 @@ TEST(Zoom, AnswerReadingAsZeroChangesAndPrintsNothing) {
       Screen screen(backend);
       ModellerState state = startState(screen);
       zoom(in, state, screen);
-      EXPECT_EQ(state.views[0].Hmin, -1.0F);
-      EXPECT_EQ(state.views[0].Vmin, -1.0F);
-      EXPECT_EQ(state.views[0].Hmax, 1.0F);
-      EXPECT_EQ(state.views[0].Vmax, 1.0F);
+      EXPECT_EQ(state.view.Hmin, -1.0F);
+      EXPECT_EQ(state.view.Vmin, -1.0F);
+      EXPECT_EQ(state.view.Hmax, 1.0F);
+      EXPECT_EQ(state.view.Vmax, 1.0F);
       for (int row = 1; row <= 27; ++row) {
         EXPECT_EQ(trimmedRight(rowText(screen, row)), "") << "row " << row;
       }
@@ -208,10 +208,10 @@ TEST(Zoom, InThenOutWithTheSameFactorGivesTheOldLimits) {
     ModellerState state = startState(screen);
     zoomIn(state, screen);
     zoomOut(state, screen);
-    EXPECT_FLOAT_EQ(state.views[0].Hmin, -1.0F);
-    EXPECT_FLOAT_EQ(state.views[0].Vmin, -1.0F);
-    EXPECT_FLOAT_EQ(state.views[0].Hmax, 1.0F);
-    EXPECT_FLOAT_EQ(state.views[0].Vmax, 1.0F);
+    EXPECT_FLOAT_EQ(state.view.Hmin, -1.0F);
+    EXPECT_FLOAT_EQ(state.view.Vmin, -1.0F);
+    EXPECT_FLOAT_EQ(state.view.Hmax, 1.0F);
+    EXPECT_FLOAT_EQ(state.view.Vmax, 1.0F);
   }
 }
 
@@ -230,11 +230,11 @@ TEST(Zoom, DeepZoomsNeverStoreAnUnusableWindow) {
   MemoryBackend backend(typedAnswers(answers));
   Screen screen(backend);
   ModellerState state = startState(screen);
-  View previous = state.views[0];
+  View previous = state.view;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     SCOPED_TRACE(testing::Message() << i << (in[i] ? " in " : " out ") << answers[i]);
     zoom(in[i], state, screen);
-    const View& view = state.views[0];
+    const View& view = state.view;
     for (float limit : {view.Hmin, view.Vmin, view.Hmax, view.Vmax}) {
       ASSERT_TRUE(std::isfinite(limit));
     }

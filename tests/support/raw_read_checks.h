@@ -25,7 +25,7 @@ inline std::string rawReadDifference(const RawVerticesRead& a, const RawVertices
   if (std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Point3)) != 0) {
     return "an element differs";
   }
-  if (!sameBits(a.smallest, b.smallest) || !sameBits(a.largest, b.largest)) {
+  if (!sameBits(a.box.smallest, b.box.smallest) || !sameBits(a.box.largest, b.box.largest)) {
     return "the box differs";
   }
   if (!sameBits(a.centre, b.centre)) return "the centre differs";

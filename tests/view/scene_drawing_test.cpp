@@ -32,9 +32,7 @@ class DrawingTest : public testing::Test {
   }
 
   // The records a redraw reads, as the fixture holds them.
-  Scene scene() const {
-    return Scene{view, nodeMarkerRadius(view), mesh, corners, grid, selection};
-  }
+  Scene scene() const { return Scene{view, mesh, corners, grid, selection}; }
 
   // The screen pixel of window point (h, v) of the view, for a viewport 0..479.
   int pixelColumn(double h) const {
@@ -111,7 +109,7 @@ TEST_P(GridStyleTest, LinesCirclesAndColours) {
   fillLattice(grid);
   selection = GridSelection{c.highlight, c.patch, c.col, c.row};
   screen.setColour(3);
-  drawControlGrid(screen, view, nodeMarkerRadius(view), grid, selection, c.style);
+  drawControlGrid(screen, view, grid, selection, c.style);
   // Every style that draws leaves colour 15; style 0 and unknown styles set none.
   const bool drawsSomething = (c.style >= 1 && c.style <= 3) || c.highlight == Highlight::Node;
   EXPECT_EQ(screen.colour(), drawsSomething ? 15 : 3);
