@@ -93,9 +93,9 @@ console.log(`ffd-replay: the session ${withDeformations.toFixed(1)} ms, without 
 rmSync(folder, { recursive: true, force: true });
 
 // F on a million triangles: the page (from the key to the program waiting
-// again) beside ffd-replay on one core (the session with F less the session
-// without), medians of 3.
-const bigRuns = 3;
+// again) beside ffd-replay on one core (the session with ten F less the
+// session without, over ten), medians of 3.
+const bigRuns = 5;
 const bigMesh = writeSphereMesh(500, 1000);
 const bigSetup = 'lsphere.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\n';
 const bigChromium = await launchBrowser();
@@ -127,7 +127,8 @@ const oneCoreRun = (keys) => {
   }
   return median(times);
 };
-const nativeF = oneCoreRun(`${bigSetup}F`) - oneCoreRun(bigSetup);
+// Ten F against none: a single F is lost in the noise of the load.
+const nativeF = (oneCoreRun(`${bigSetup}FFFFFFFFFF`) - oneCoreRun(bigSetup)) / 10;
 console.log(`F on 1,000,000 triangles: page ${median(pageF).toFixed(0)} ms, ffd-replay on one core ` +
   `${nativeF.toFixed(0)} ms: page / native ${(median(pageF) / nativeF).toFixed(2)} ` +
   `(medians of ${bigRuns}; ${availableParallelism()} cores here)`);
