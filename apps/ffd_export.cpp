@@ -20,7 +20,7 @@ std::string exportRequest(const ChildProgramOptions& options) {
   if (!model || model->kind != TransferKind::Model || model->scene.meshes.empty()) {
     return encodeFailure("no model to write");
   }
-  return exportWithAssimp(options.path, model->mesh, model->scene);
+  return exportWithAssimp(options.path, model->mesh, std::move(model->scene));
 }
 
 }  // namespace

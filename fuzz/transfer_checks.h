@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "meshio/model_transfer.h"
 
@@ -35,6 +36,29 @@ inline void checkTransferModel(const ModelTransfer& transfer, const TransferLimi
     for (const TexCoord2& uv : part.texCoords) {
       if (!std::isfinite(uv.u) || !std::isfinite(uv.v)) failTransfer("uv not finite");
     }
+    if (!part.moreTexCoords.empty() && part.texCoords.empty()) failTransfer("second set alone");
+    if (part.moreTexCoords.size() + 1 > maxTexCoordSets || part.colours.size() > maxColourSets) {
+      failTransfer("too many sets");
+    }
+    for (const auto& set : part.moreTexCoords) {
+      if (set.size() != part.vertexCount) failTransfer("uv set count");
+      for (const TexCoord2& uv : set) {
+        if (!std::isfinite(uv.u) || !std::isfinite(uv.v)) failTransfer("uv not finite");
+      }
+    }
+    for (const auto& set : part.colours) {
+      if (set.size() != part.vertexCount) failTransfer("colour count");
+      for (const VertexColour& c : set) {
+        if (!std::isfinite(c.red) || !std::isfinite(c.green) || !std::isfinite(c.blue) ||
+            !std::isfinite(c.alpha)) {
+          failTransfer("colour not finite");
+        }
+      }
+    }
+    if (!part.normals.empty() && part.normals.size() != part.vertexCount) failTransfer("normal count");
+    for (const Point3& n : part.normals) {
+      if (!isFinitePoint(n)) failTransfer("normal not finite");
+    }
     vertex += part.vertexCount;
     triangle += part.triangleCount;
     for (std::uint64_t k = 3 * part.firstTriangle; k < 3 * triangle; ++k) {
@@ -54,6 +78,18 @@ inline void checkTransferModel(const ModelTransfer& transfer, const TransferLimi
         material.diffuseTexture.size() > maxTransferText) {
       failTransfer("text length");
     }
+  }
+  std::vector<unsigned> held(scene.meshes.size(), 0);
+  for (std::size_t k = 0; k < scene.nodes.size(); ++k) {
+    const SceneNode& node = scene.nodes[k];
+    if (k == 0 ? node.parent != noParent : node.parent >= k) failTransfer("node parent");
+    for (const std::uint32_t mesh : node.meshes) {
+      if (mesh >= held.size()) failTransfer("node mesh");
+      ++held[mesh];
+    }
+  }
+  for (const unsigned uses : held) {
+    if (!scene.nodes.empty() && uses != 1) failTransfer("mesh not held once");
   }
   if (scene.fit.scale != 1.0 || scene.fit.centreX != 0.0) failTransfer("fit not the identity");
 }

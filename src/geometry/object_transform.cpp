@@ -1,5 +1,7 @@
 #include "geometry/object_transform.h"
 
+#include <cmath>
+
 #include "geometry/point_transforms.h"
 #include "geometry/vertex_pieces.h"
 
@@ -48,6 +50,37 @@ std::size_t transformPiece(const ObjectTransform& record, std::span<Point3> vert
 void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices) {
   forEachVertexPiece(vertices.size(), [&](std::size_t first, std::size_t count) {
     return transformPiece<true>(record, vertices.subspan(first, count));
+  });
+}
+
+void transformNormals(const ObjectTransform& record, std::span<Point3> normals) {
+  const double sx = record.scale.x;
+  const double sy = record.scale.y;
+  const double sz = record.scale.z;
+  const bool scaled = sx != 1.0 || sy != 1.0 || sz != 1.0;
+  const double sign = sx * sy * sz < 0.0 ? -1.0 : 1.0;
+  const Turn turnX = turnOf(degreesToRadians(record.rotation.x));
+  const Turn turnY = turnOf(degreesToRadians(record.rotation.y));
+  const Turn turnZ = turnOf(degreesToRadians(record.rotation.z));
+  forEachVertexPiece(normals.size(), [&](std::size_t first, std::size_t count) {
+    for (Point3& normal : normals.subspan(first, count)) {
+      Point3 n = normal;
+      if (scaled) {
+        const double x = sign * n.x * sy * sz;
+        const double y = sign * n.y * sx * sz;
+        const double z = sign * n.z * sx * sy;
+        const double length = std::sqrt(x * x + y * y + z * z);
+        if (length > 0.0 && std::isfinite(length)) {
+          n = {static_cast<float>(x / length), static_cast<float>(y / length),
+               static_cast<float>(z / length)};
+        }
+      }
+      if (record.rotation.x != 0.0F) n = rotateX(n, turnX);
+      if (record.rotation.y != 0.0F) n = rotateY(n, turnY);
+      if (record.rotation.z != 0.0F) n = rotateZ(n, turnZ);
+      normal = n;
+    }
+    return std::size_t{0};
   });
 }
 

@@ -21,6 +21,14 @@ void resetObjectTransform(ObjectTransform& record);
 // skipped), translate (offset 0 skipped). Arrays from parallelVertexThreshold
 // vertices up run on all cores, same results.
 void applyObjectTransform(const ObjectTransform& record, std::span<Point3> vertices);
+// Turns unit normals (world axes) with the transform of the positions: the
+// scaling by its inverse transpose (each normal n to (n.x sy sz, n.y sx sz,
+// n.z sx sy), negated when the scaling mirrors: sx sy sz < 0), the rotation
+// as the positions turn, the translation not at all; each result of length 1
+// to float rounding. A normal the scaling flattens to zero (two factors 0)
+// keeps its direction through the rotation only.
+void transformNormals(const ObjectTransform& record, std::span<Point3> normals);
+
 // The same when every result is finite; when any would be an infinity or a
 // NaN, changes nothing and returns false. The results are first formed
 // without being written (no copy of the vertices is kept).

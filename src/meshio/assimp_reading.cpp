@@ -9,6 +9,7 @@
 #include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,45 @@ SceneMaterial materialOf(const aiMaterial& source) {
     material.diffuseBlue = finiteOr(diffuse.b, material.diffuseBlue);
   }
   aiString texture;
-  // A texture embedded in the file ("*0") is not kept: only paths go along.
-  if (source.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS && texture.length > 0 &&
-      texture.C_Str()[0] != '*') {
+  if (source.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS && texture.length > 0) {
     material.diffuseTexture = cutText(texture);
   }
+  // Every property as the importer holds it; one too long for the transfer
+  // (no material of a format Assimp reads has one) is left out.
+  for (unsigned p = 0; p < source.mNumProperties && p < maxTransferProperties; ++p) {
+    const aiMaterialProperty* property = source.mProperties[p];
+    if (property == nullptr || property->mKey.length == 0 || property->mKey.length > maxTransferText ||
+        property->mDataLength > maxTransferPropertyBytes || property->mData == nullptr) {
+      continue;
+    }
+    MaterialProperty kept;
+    kept.key = property->mKey.C_Str();
+    kept.semantic = property->mSemantic;
+    kept.index = property->mIndex;
+    kept.type = static_cast<std::uint32_t>(property->mType);
+    kept.data.assign(property->mData, property->mDataLength);
+    material.properties.push_back(std::move(kept));
+  }
   return material;
+}
+
+// The images embedded in the file, in their compressed form; an image
+// Assimp holds as raw texels (mHeight > 0) is kept as an empty image, which
+// a save leaves out, so that the indices of the others stay.
+std::vector<SceneTexture> texturesOf(const aiScene& scene) {
+  std::vector<SceneTexture> textures;
+  for (unsigned k = 0; k < scene.mNumTextures && k < maxTransferTextures; ++k) {
+    const aiTexture* source = scene.mTextures[k];
+    SceneTexture texture;
+    if (source != nullptr && source->mHeight == 0 && source->pcData != nullptr) {
+      texture.formatHint = std::string(source->achFormatHint,
+                                       strnlen(source->achFormatHint, sizeof(source->achFormatHint)));
+      texture.fileName = cutText(source->mFilename);
+      texture.bytes.assign(reinterpret_cast<const char*>(source->pcData), source->mWidth);
+    }
+    textures.push_back(std::move(texture));
+  }
+  return textures;
 }
 
 bool isFiniteVector(const aiVector3D& v) {
@@ -61,55 +95,84 @@ std::uint64_t triangleCountOf(const aiMesh& source) {
   return count;
 }
 
-// The bits of `value` (memcpy, not std::bit_cast: libc++ 13 of the
-// WebAssembly build lacks it).
-std::uint32_t floatBits(float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+// The data of one mesh's vertices as the import gathers it: positions, the
+// texture coordinate sets, the colour sets and the normals (each set empty
+// or one element a vertex).
+struct VertexData {
+  std::vector<Point3> positions;
+  std::vector<std::vector<TexCoord2>> texCoords;
+  std::vector<std::vector<VertexColour>> colours;
+  std::vector<Point3> normals;
 
-// One vertex of a mesh being welded: the bits of its position and texture
-// coordinates, and its index.
-struct CornerKey {
-  std::array<std::uint32_t, 5> bits;
-  std::uint32_t index;
+  // Keeps vertex `from` as vertex `to` (to <= from).
+  void move(std::size_t to, std::size_t from) {
+    positions[to] = positions[from];
+    for (auto& set : texCoords) set[to] = set[from];
+    for (auto& set : colours) set[to] = set[from];
+    if (!normals.empty()) normals[to] = normals[from];
+  }
+  void resize(std::size_t count) {
+    positions.resize(count);
+    for (auto& set : texCoords) set.resize(count);
+    for (auto& set : colours) set.resize(count);
+    if (!normals.empty()) normals.resize(count);
+  }
 };
 
-// Joins the vertices of one mesh that have the same position and texture
-// coordinates, bit for bit (readers such as OBJ and STL give every corner a
-// vertex of its own). The vertices kept stay in their order; `triangles`
-// holds indices into `positions` and is renumbered.
-void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoords,
-                  std::vector<std::uint32_t>& triangles) {
-  const std::size_t count = positions.size();
-  std::vector<CornerKey> keys(count);
+template <class T>
+void appendBits(std::vector<std::uint32_t>& key, const T& value) {
+  std::array<std::uint32_t, sizeof(T) / 4> words{};
+  std::memcpy(words.data(), &value, sizeof(T));
+  key.insert(key.end(), words.begin(), words.end());
+}
+
+// Joins the vertices of one mesh whose data (position, every texture
+// coordinate, colour and the normal) are the same, bit for bit (readers such
+// as OBJ and STL give every corner a vertex of its own; corners of a hard
+// edge keep their own normals). The vertices kept stay in their order;
+// `triangles` holds indices into the vertices and is renumbered.
+void weldVertices(VertexData& data, std::vector<std::uint32_t>& triangles) {
+  const std::size_t count = data.positions.size();
+  std::vector<std::uint32_t> row;
+  std::size_t width = 0;
+  std::vector<std::uint32_t> bits;
   for (std::size_t v = 0; v < count; ++v) {
-    const TexCoord2 uv = texCoords.empty() ? TexCoord2{} : texCoords[v];
-    keys[v] = {{floatBits(positions[v].x), floatBits(positions[v].y), floatBits(positions[v].z),
-                floatBits(uv.u), floatBits(uv.v)},
-               static_cast<std::uint32_t>(v)};
+    row.clear();
+    appendBits(row, data.positions[v]);
+    for (const auto& set : data.texCoords) appendBits(row, set[v]);
+    for (const auto& set : data.colours) appendBits(row, set[v]);
+    if (!data.normals.empty()) appendBits(row, data.normals[v]);
+    width = row.size();
+    bits.insert(bits.end(), row.begin(), row.end());
   }
-  std::sort(keys.begin(), keys.end(), [](const CornerKey& a, const CornerKey& b) {
-    return a.bits != b.bits ? a.bits < b.bits : a.index < b.index;
+  const auto rowOf = [&](std::size_t v) {
+    return std::span<const std::uint32_t>(bits.data() + v * width, width);
+  };
+  const auto equalRows = [&](std::size_t a, std::size_t b) {
+    return std::equal(rowOf(a).begin(), rowOf(a).end(), rowOf(b).begin());
+  };
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t v = 0; v < count; ++v) order[v] = static_cast<std::uint32_t>(v);
+  // Equal rows stay in vertex order.
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const auto ra = rowOf(a);
+    const auto rb = rowOf(b);
+    return std::lexicographical_compare(ra.begin(), ra.end(), rb.begin(), rb.end());
   });
   // Each vertex's first equal vertex, then the kept vertices numbered in order.
   std::vector<std::uint32_t> first(count);
   for (std::size_t k = 0; k < count; ++k) {
-    first[keys[k].index] =
-        k > 0 && keys[k].bits == keys[k - 1].bits ? first[keys[k - 1].index] : keys[k].index;
+    first[order[k]] = k > 0 && equalRows(order[k], order[k - 1]) ? first[order[k - 1]] : order[k];
   }
   std::vector<std::uint32_t> renumbered(count);
   std::size_t kept = 0;
   for (std::size_t v = 0; v < count; ++v) {
     if (first[v] != v) continue;
     renumbered[v] = static_cast<std::uint32_t>(kept);
-    positions[kept] = positions[v];
-    if (!texCoords.empty()) texCoords[kept] = texCoords[v];
+    data.move(kept, v);
     ++kept;
   }
-  positions.resize(kept);
-  if (!texCoords.empty()) texCoords.resize(kept);
+  data.resize(kept);
   for (std::uint32_t& index : triangles) index = renumbered[first[index]];
 }
 
@@ -117,22 +180,59 @@ void weldVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoo
 // a point cloud beside the surfaces, corners Triangulate let go): they are
 // not seen, and they would count in the bounding box and the fit. The kept
 // vertices stay in their order; `triangles` is renumbered.
-void dropUnusedVertices(std::vector<Point3>& positions, std::vector<TexCoord2>& texCoords,
-                        std::vector<std::uint32_t>& triangles) {
+void dropUnusedVertices(VertexData& data, std::vector<std::uint32_t>& triangles) {
   constexpr std::uint32_t unused = 0xFFFFFFFFU;
-  std::vector<std::uint32_t> renumbered(positions.size(), unused);
+  std::vector<std::uint32_t> renumbered(data.positions.size(), unused);
   for (const std::uint32_t index : triangles) renumbered[index] = 0;
   std::uint32_t kept = 0;
-  for (std::size_t v = 0; v < positions.size(); ++v) {
+  for (std::size_t v = 0; v < data.positions.size(); ++v) {
     if (renumbered[v] == unused) continue;
     renumbered[v] = kept;
-    positions[kept] = positions[v];
-    if (!texCoords.empty()) texCoords[kept] = texCoords[v];
+    data.move(kept, v);
     ++kept;
   }
-  positions.resize(kept);
-  if (!texCoords.empty()) texCoords.resize(kept);
+  data.resize(kept);
   for (std::uint32_t& index : triangles) index = renumbered[index];
+}
+
+// A unit normal from the file's; (0, 0, 1) for one that is not finite or of
+// length 0 (a reader's placeholder).
+Point3 unitNormal(const aiVector3D& n) {
+  const double length = std::sqrt(static_cast<double>(n.x) * n.x +
+                                  static_cast<double>(n.y) * n.y + static_cast<double>(n.z) * n.z);
+  if (!(length > 0.0) || !std::isfinite(length)) return {0.0F, 0.0F, 1.0F};
+  return {static_cast<float>(n.x / length), static_cast<float>(n.y / length),
+          static_cast<float>(n.z / length)};
+}
+
+// The node tree under `node` in depth-first order, each node after its
+// parent; `meshIndex` maps the scene's meshes to the kept ones (noParent for
+// one left out).
+void gatherNodes(const aiNode& node, std::uint32_t parent,
+                 const std::vector<std::uint32_t>& meshIndex, std::vector<SceneNode>& nodes) {
+  if (nodes.size() >= maxTransferNodes) return;
+  SceneNode kept;
+  kept.name = cutText(node.mName);
+  kept.parent = parent;
+  for (unsigned k = 0; k < node.mNumMeshes; ++k) {
+    if (node.mMeshes[k] < meshIndex.size() && meshIndex[node.mMeshes[k]] != noParent) {
+      kept.meshes.push_back(meshIndex[node.mMeshes[k]]);
+    }
+  }
+  const auto self = static_cast<std::uint32_t>(nodes.size());
+  nodes.push_back(std::move(kept));
+  for (unsigned k = 0; k < node.mNumChildren; ++k) {
+    if (node.mChildren[k] != nullptr) gatherNodes(*node.mChildren[k], self, meshIndex, nodes);
+  }
+}
+
+// True when every kept mesh is held by exactly one of `nodes`.
+bool eachMeshHeldOnce(const std::vector<SceneNode>& nodes, std::size_t meshCount) {
+  std::vector<unsigned> uses(meshCount, 0);
+  for (const SceneNode& node : nodes) {
+    for (const std::uint32_t mesh : node.meshes) ++uses[mesh];
+  }
+  return std::all_of(uses.begin(), uses.end(), [](unsigned n) { return n == 1; });
 }
 
 // Drops the materials no mesh uses (readers add a default one), keeping the
@@ -166,11 +266,12 @@ void countMeshUses(const aiNode& node, std::vector<unsigned>& uses) {
 // when a mesh is held by several nodes (instances) or none, Assimp's default
 // form is taken, which writes out every instance but joins the meshes of one
 // material. Returns the scene, or nullptr with the importer's error.
-const aiScene* bakeNodeTransforms(Assimp::Importer& importer, const aiScene& scene) {
+// `eachMeshOnce` tells which form was taken.
+const aiScene* bakeNodeTransforms(Assimp::Importer& importer, const aiScene& scene,
+                                  bool& eachMeshOnce) {
   std::vector<unsigned> uses(scene.mNumMeshes, 0);
   if (scene.mRootNode != nullptr) countMeshUses(*scene.mRootNode, uses);
-  const bool eachMeshOnce =
-      std::all_of(uses.begin(), uses.end(), [](unsigned n) { return n == 1; });
+  eachMeshOnce = std::all_of(uses.begin(), uses.end(), [](unsigned n) { return n == 1; });
   importer.SetPropertyBool(AI_CONFIG_PP_PTV_KEEP_HIERARCHY, eachMeshOnce);
   return importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
 }
@@ -343,12 +444,14 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
   // before its steps run.
   const std::string leftOut = leaveOutFaultyParts(*const_cast<aiScene*>(scene));
   scene = importer.ApplyPostProcessing(importSteps);
-  if (scene != nullptr) scene = bakeNodeTransforms(importer, *scene);
+  bool hierarchyKept = false;
+  if (scene != nullptr) scene = bakeNodeTransforms(importer, *scene, hierarchyKept);
   if (scene == nullptr) return failureOf(importer, *files);
 
   // The meshes that keep triangles, and the sizes checked before any copy: the
   // triangles, and the vertices of the meshes that need no welding.
   std::vector<const aiMesh*> kept;
+  std::vector<std::uint32_t> meshIndex(scene->mNumMeshes, noParent);
   std::uint64_t indexedVertices = 0;
   std::uint64_t triangleTotal = 0;
   for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
@@ -356,6 +459,7 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     if (source == nullptr || source->mVertices == nullptr || source->mFaces == nullptr) continue;
     const std::uint64_t triangles = triangleCountOf(*source);
     if (triangles == 0) continue;
+    meshIndex[m] = static_cast<std::uint32_t>(kept.size());
     kept.push_back(source);
     if (source->mNumVertices < 3 * triangles) indexedVertices += source->mNumVertices;
     triangleTotal += triangles;
@@ -375,25 +479,44 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
                                                               : SceneMaterial{});
   }
   if (model.materials.empty()) model.materials.emplace_back();
-  std::vector<Point3> positions;
+  model.textures = texturesOf(*scene);
+  VertexData data;
   std::vector<std::uint32_t> triangles;
   for (const aiMesh* source : kept) {
     SceneMesh part;
     part.name = cutText(source->mName);
     part.materialIndex =
         source->mMaterialIndex < model.materials.size() ? source->mMaterialIndex : 0;
-    positions.clear();
+    data = VertexData{};
     triangles.clear();
-    for (unsigned v = 0; v < source->mNumVertices; ++v) {
+    const unsigned vertexCount = source->mNumVertices;
+    for (unsigned v = 0; v < vertexCount; ++v) {
       const aiVector3D& p = source->mVertices[v];
       if (!isFiniteVector(p)) return encodeFailure("a vertex is not a finite number");
-      positions.push_back({p.x, p.y, p.z});
+      data.positions.push_back({p.x, p.y, p.z});
     }
-    if (source->HasTextureCoords(0)) {
-      part.texCoords.reserve(source->mNumVertices);
-      for (unsigned v = 0; v < source->mNumVertices; ++v) {
-        const aiVector3D& uv = source->mTextureCoords[0][v];
-        part.texCoords.push_back({finiteOr(uv.x, 0.0F), finiteOr(uv.y, 0.0F)});
+    // The sets from the first on, up to the first one missing.
+    for (unsigned set = 0; set < maxTexCoordSets && source->HasTextureCoords(set); ++set) {
+      std::vector<TexCoord2>& uvs = data.texCoords.emplace_back();
+      uvs.reserve(vertexCount);
+      for (unsigned v = 0; v < vertexCount; ++v) {
+        const aiVector3D& uv = source->mTextureCoords[set][v];
+        uvs.push_back({finiteOr(uv.x, 0.0F), finiteOr(uv.y, 0.0F)});
+      }
+    }
+    for (unsigned set = 0; set < maxColourSets && source->HasVertexColors(set); ++set) {
+      std::vector<VertexColour>& colours = data.colours.emplace_back();
+      colours.reserve(vertexCount);
+      for (unsigned v = 0; v < vertexCount; ++v) {
+        const aiColor4D& c = source->mColors[set][v];
+        colours.push_back({finiteOr(c.r, 0.0F), finiteOr(c.g, 0.0F), finiteOr(c.b, 0.0F),
+                           finiteOr(c.a, 1.0F)});
+      }
+    }
+    if (source->HasNormals()) {
+      data.normals.reserve(vertexCount);
+      for (unsigned v = 0; v < vertexCount; ++v) {
+        data.normals.push_back(unitNormal(source->mNormals[v]));
       }
     }
     for (unsigned f = 0; f < source->mNumFaces; ++f) {
@@ -407,8 +530,9 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
       }
     }
     // Every corner a vertex of its own (OBJ, STL): join the equal ones.
-    if (positions.size() >= triangles.size()) weldVertices(positions, part.texCoords, triangles);
-    dropUnusedVertices(positions, part.texCoords, triangles);
+    if (data.positions.size() >= triangles.size()) weldVertices(data, triangles);
+    dropUnusedVertices(data, triangles);
+    const std::vector<Point3>& positions = data.positions;
 
     part.firstVertex = static_cast<std::uint32_t>(mesh.positions.size());
     part.vertexCount = static_cast<std::uint32_t>(positions.size());
@@ -420,8 +544,18 @@ std::string importWithAssimp(const std::string& path, const TransferLimits& limi
     }
     mesh.positions.insert(mesh.positions.end(), positions.begin(), positions.end());
     for (const std::uint32_t index : triangles) mesh.triangles.push_back(part.firstVertex + index);
+    if (!data.texCoords.empty()) {
+      part.texCoords = std::move(data.texCoords.front());
+      part.moreTexCoords.assign(std::make_move_iterator(data.texCoords.begin() + 1),
+                                std::make_move_iterator(data.texCoords.end()));
+    }
+    part.colours = std::move(data.colours);
+    part.normals = std::move(data.normals);
     model.meshes.push_back(std::move(part));
   }
+  // The tree the user sees, when each mesh stayed apart under one node.
+  if (hierarchyKept && scene->mRootNode != nullptr) gatherNodes(*scene->mRootNode, noParent, meshIndex, model.nodes);
+  if (!eachMeshHeldOnce(model.nodes, model.meshes.size())) model.nodes.clear();
   importer.FreeScene();
   keepUsedMaterials(model);
   return encodeModelTransfer(mesh, model, noteOf(*files, leftOut));

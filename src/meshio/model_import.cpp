@@ -96,6 +96,9 @@ ModelImport importModel(const std::string& path, const ImportLimits& limits,
   }
   result.mesh = std::move(transfer->mesh);
   result.scene = std::move(transfer->scene);
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+  if (!failure) result.scene.sourceFolder = absolute.lexically_normal().parent_path().string();
   result.scene.fit = fitToUnitBox(result.mesh.positions, limits.fitViews);
   applyFit(result.scene.fit, result.mesh.positions);
   return result;

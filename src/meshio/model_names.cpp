@@ -141,10 +141,44 @@ std::vector<std::string> sideFileNames(std::string_view path, std::string_view e
   return {};
 }
 
+std::string embeddedImageName(std::string_view path, std::size_t index,
+                              std::string_view formatHint) {
+  std::string extension;
+  for (const char c : formatHint) {
+    extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const bool plain = !extension.empty() && extension.size() <= 4 &&
+                     extension.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") ==
+                         std::string::npos;
+  return std::string(withoutExtension(path)) + "_texture" + std::to_string(index) + "." +
+         (plain ? extension : "bin");
+}
+
+namespace {
+
+// True when `rest` (what follows the stem) is "_textureN.EXT" as
+// embeddedImageName makes it.
+bool isEmbeddedImageRest(std::string_view rest) {
+  constexpr std::string_view prefix = "_texture";
+  if (!rest.starts_with(prefix)) return false;
+  rest.remove_prefix(prefix.size());
+  const std::size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9) return false;
+  const std::string_view digits = rest.substr(0, dot);
+  const std::string_view extension = rest.substr(dot + 1);
+  return digits.find_first_not_of("0123456789") == std::string_view::npos && !extension.empty() &&
+         extension.size() <= 4 &&
+         extension.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") ==
+             std::string_view::npos;
+}
+
+}  // namespace
+
 bool isSideFileOf(std::string_view path, std::string_view exporter, std::string_view name) {
   const std::string_view stem = withoutExtension(path);
   if (!name.starts_with(stem)) return false;
   std::string_view rest = name.substr(stem.size());
+  if (exporter != "gltf2" && exporter != "glb2" && isEmbeddedImageRest(rest)) return true;
   if (exporter == "obj") return rest == ".mtl";
   if (exporter != "gltf2" || !rest.ends_with(".bin")) return false;
   rest.remove_suffix(4);

@@ -69,11 +69,18 @@ std::vector<std::string> savedModelExtensions();
 // and glTF's buffer (.bin); none for the other formats.
 std::vector<std::string> sideFileNames(std::string_view path, std::string_view exporter);
 
+// The file beside `path` that a save to a format other than glTF writes the
+// model's embedded image `index` to: STEM_textureN.EXT, EXT the image's
+// format hint in lower case when it is 1 to 4 letters and digits, else "bin".
+std::string embeddedImageName(std::string_view path, std::size_t index,
+                              std::string_view formatHint);
+
 // True when `name` is one of the other files the exporter `exporter` writes
 // beside `path`: OBJ's material library (the path with .mtl for its
 // extension) and glTF's buffer (.bin for the extension; when a mesh or a
 // node already has the name STEM, glTF's exporter makes it unique as
-// STEM_N.bin, STEM_buffer.bin or STEM_buffer_N.bin); none for the other formats.
+// STEM_N.bin, STEM_buffer.bin or STEM_buffer_N.bin), and for every format
+// but glTF and GLB the model's embedded images (embeddedImageName).
 bool isSideFileOf(std::string_view path, std::string_view exporter, std::string_view name);
 
 // The prompt-row message that refuses a save to `path` (a mesh format the

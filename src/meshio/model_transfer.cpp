@@ -1,18 +1,26 @@
 // Layout, in the host's byte order (both ends run on the same machine):
 //   "FFDT", one kind byte, then
 //   Model:         u32 materialCount, u32 meshCount, u64 vertexCount, u64 triangleCount,
-//                  the materials (text name, f32 red, green, blue, text texture),
+//                  the materials (text name, f32 red, green, blue, text texture,
+//                  u32 propertyCount, a property: text key, u32 semantic,
+//                  u32 index, u32 type, text data),
 //                  the meshes (text name, u32 materialIndex, u32 vertexCount,
-//                  u32 triangleCount, u8 hasTexCoords, f32 x y z a vertex,
-//                  f32 u v a vertex when hasTexCoords, u32 three indices a
-//                  triangle, counted from the mesh's first vertex), then
-//                  text note;
+//                  u32 triangleCount, u8 texCoordSets, u8 colourSets,
+//                  u8 hasNormals, f32 x y z a vertex, f32 u v a vertex for
+//                  each set, f32 r g b a a vertex for each colour set,
+//                  f32 x y z a vertex for the normals, u32 three indices a
+//                  triangle, counted from the mesh's first vertex),
+//                  u32 textureCount, a texture: text formatHint, text
+//                  fileName, u64 size, that many bytes;
+//                  u32 nodeCount, a node: text name, u32 parent, u32
+//                  meshCount, u32 a mesh; text sourceFolder, then text note;
 //   Failure:       text reason;
 //   TooBig:        u64 vertexCount, u64 triangleCount;
 //   Files:         u32 count, then a file: text name, u64 size, that many bytes.
 // A text is a u32 length and that many bytes.
 #include "meshio/model_transfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -25,6 +33,14 @@ static_assert(sizeof(Point3) == 12 && std::is_trivially_copyable_v<Point3>,
               "Point3 is three packed floats");
 static_assert(sizeof(TexCoord2) == 8 && std::is_trivially_copyable_v<TexCoord2>,
               "TexCoord2 is two packed floats");
+static_assert(sizeof(VertexColour) == 16 && std::is_trivially_copyable_v<VertexColour>,
+              "VertexColour is four packed floats");
+
+template <class T>
+void putArray(std::string& out, const std::vector<T>& values) {
+  if (values.empty()) return;  // no data() to copy from
+  out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
 
 // ---- Writing ----
 
@@ -72,6 +88,7 @@ class Reader {
   bool takeArray(std::vector<T>& out, std::size_t offset, std::uint64_t count) {
     if (count > remaining() / sizeof(T)) return false;
     const auto bytes = static_cast<std::size_t>(count) * sizeof(T);
+    if (bytes == 0) return true;  // an empty vector has no data() to copy to
     std::memcpy(out.data() + offset, bytes_.data() + position_, bytes);
     position_ += bytes;
     return true;
@@ -95,36 +112,79 @@ class Reader {
 };
 
 // The fewest bytes a material and a mesh take (empty texts, no data).
-constexpr std::size_t leastMaterialBytes = 4 + 12 + 4;
-constexpr std::size_t leastMeshBytes = 4 + 4 + 4 + 4 + 1;
+constexpr std::size_t leastMaterialBytes = 4 + 12 + 4 + 4;
+constexpr std::size_t leastMeshBytes = 4 + 4 + 4 + 4 + 3;
+constexpr std::size_t leastPropertyBytes = 4 + 12 + 4;
+constexpr std::size_t leastTextureBytes = 4 + 4 + 8;
+constexpr std::size_t leastNodeBytes = 4 + 4 + 4;
 
 bool isFinite(float value) { return std::isfinite(value); }
 
-bool readMaterial(Reader& reader, SceneMaterial& material) {
-  return reader.takeText(material.name) && reader.take(material.diffuseRed) &&
-         reader.take(material.diffuseGreen) && reader.take(material.diffuseBlue) &&
-         isFinite(material.diffuseRed) && isFinite(material.diffuseGreen) &&
-         isFinite(material.diffuseBlue) && reader.takeText(material.diffuseTexture);
+// `room`: the bytes of properties, images and nodes the scene may still take.
+bool readMaterial(Reader& reader, SceneMaterial& material, std::uint64_t& room) {
+  std::uint32_t count = 0;
+  if (!reader.takeText(material.name) || !reader.take(material.diffuseRed) ||
+      !reader.take(material.diffuseGreen) || !reader.take(material.diffuseBlue) ||
+      !isFinite(material.diffuseRed) || !isFinite(material.diffuseGreen) ||
+      !isFinite(material.diffuseBlue) || !reader.takeText(material.diffuseTexture) ||
+      !reader.take(count) || count > maxTransferProperties ||
+      !reader.has(std::uint64_t{count} * leastPropertyBytes)) {
+    return false;
+  }
+  material.properties.resize(count);
+  for (MaterialProperty& property : material.properties) {
+    if (!reader.takeText(property.key) || !reader.take(property.semantic) ||
+        !reader.take(property.index) || !reader.take(property.type) ||
+        !reader.takeText(property.data, maxTransferPropertyBytes) || property.key.empty()) {
+      return false;
+    }
+    const std::uint64_t size = property.key.size() + property.data.size() + leastPropertyBytes;
+    if (size > room) return false;
+    room -= size;
+  }
+  return true;
+}
+
+template <class T>
+bool readAttribute(Reader& reader, std::vector<T>& values, std::uint32_t count) {
+  values.resize(count);
+  if (!reader.takeArray(values, 0, count)) return false;
+  const auto* numbers = reinterpret_cast<const float*>(values.data());
+  for (std::size_t k = 0; k < values.size() * (sizeof(T) / sizeof(float)); ++k) {
+    if (!isFinite(numbers[k])) return false;
+  }
+  return true;
 }
 
 // One mesh appended to `mesh`; `vertexRoom` and `triangleRoom` are what the
 // header's totals leave.
+// `room`: what the further texture coordinate and colour sets may still take
+// (they count with the properties, images and nodes).
 bool readMesh(Reader& reader, std::size_t materialCount, FullMesh& mesh, SceneMesh& part,
-              std::uint64_t& vertexRoom, std::uint64_t& triangleRoom) {
-  std::uint8_t hasTexCoords = 0;
+              std::uint64_t& vertexRoom, std::uint64_t& triangleRoom, std::uint64_t& room) {
+  std::uint8_t texCoordSets = 0;
+  std::uint8_t colourSets = 0;
+  std::uint8_t hasNormals = 0;
   if (!reader.takeText(part.name) || !reader.take(part.materialIndex) ||
       !reader.take(part.vertexCount) || !reader.take(part.triangleCount) ||
-      !reader.take(hasTexCoords)) {
+      !reader.take(texCoordSets) || !reader.take(colourSets) || !reader.take(hasNormals)) {
     return false;
   }
   if (part.materialIndex >= materialCount || part.triangleCount == 0 || part.vertexCount == 0 ||
-      hasTexCoords > 1 || part.vertexCount > vertexRoom || part.triangleCount > triangleRoom) {
+      texCoordSets > maxTexCoordSets || colourSets > maxColourSets || hasNormals > 1 ||
+      part.vertexCount > vertexRoom || part.triangleCount > triangleRoom) {
     return false;
   }
   // The bytes must be there before anything is allocated for them.
-  const std::uint64_t dataBytes = std::uint64_t{part.vertexCount} * (hasTexCoords ? 20 : 12) +
-                                  std::uint64_t{part.triangleCount} * 12;
+  const std::uint64_t vertexBytes = 12 + 8 * texCoordSets + 16 * colourSets + 12 * hasNormals;
+  const std::uint64_t dataBytes =
+      std::uint64_t{part.vertexCount} * vertexBytes + std::uint64_t{part.triangleCount} * 12;
   if (!reader.has(dataBytes)) return false;
+  const std::uint64_t furtherBytes =
+      std::uint64_t{part.vertexCount} *
+      (8 * (texCoordSets > 1 ? texCoordSets - 1U : 0U) + 16 * (colourSets > 1 ? colourSets - 1U : 0U));
+  if (furtherBytes > room) return false;
+  room -= furtherBytes;
   vertexRoom -= part.vertexCount;
   triangleRoom -= part.triangleCount;
 
@@ -135,13 +195,16 @@ bool readMesh(Reader& reader, std::size_t materialCount, FullMesh& mesh, SceneMe
   for (std::size_t k = part.firstVertex; k < mesh.positions.size(); ++k) {
     if (!isFinitePoint(mesh.positions[k])) return false;
   }
-  if (hasTexCoords != 0) {
-    part.texCoords.resize(part.vertexCount);
-    if (!reader.takeArray(part.texCoords, 0, part.vertexCount)) return false;
-    for (const TexCoord2& uv : part.texCoords) {
-      if (!isFinite(uv.u) || !isFinite(uv.v)) return false;
-    }
+  if (texCoordSets > 0 && !readAttribute(reader, part.texCoords, part.vertexCount)) return false;
+  part.moreTexCoords.resize(texCoordSets > 1 ? texCoordSets - 1U : 0U);
+  for (std::vector<TexCoord2>& set : part.moreTexCoords) {
+    if (!readAttribute(reader, set, part.vertexCount)) return false;
   }
+  part.colours.resize(colourSets);
+  for (std::vector<VertexColour>& set : part.colours) {
+    if (!readAttribute(reader, set, part.vertexCount)) return false;
+  }
+  if (hasNormals != 0 && !readAttribute(reader, part.normals, part.vertexCount)) return false;
   const std::size_t firstIndex = mesh.triangles.size();
   mesh.triangles.resize(firstIndex + std::size_t{3} * part.triangleCount);
   if (!reader.takeArray(mesh.triangles, firstIndex, std::uint64_t{3} * part.triangleCount)) {
@@ -152,6 +215,58 @@ bool readMesh(Reader& reader, std::size_t materialCount, FullMesh& mesh, SceneMe
     mesh.triangles[k] += part.firstVertex;
   }
   return true;
+}
+
+bool readTextures(Reader& reader, ModelScene& scene, std::uint64_t& room) {
+  std::uint32_t count = 0;
+  if (!reader.take(count) || count > maxTransferTextures ||
+      !reader.has(std::uint64_t{count} * leastTextureBytes)) {
+    return false;
+  }
+  scene.textures.resize(count);
+  for (SceneTexture& texture : scene.textures) {
+    std::uint64_t size = 0;
+    if (!reader.takeText(texture.formatHint) || !reader.takeText(texture.fileName) ||
+        !reader.take(size) || size > room || !reader.takeBytes(texture.bytes, size)) {
+      return false;
+    }
+    const std::uint64_t taken =
+        size + texture.formatHint.size() + texture.fileName.size() + leastTextureBytes;
+    if (taken > room) return false;
+    room -= taken;
+  }
+  return true;
+}
+
+// Every parent is an earlier node (the first node alone has none), every
+// mesh is held by exactly one node.
+bool readNodes(Reader& reader, ModelScene& scene, std::uint64_t& room) {
+  std::uint32_t count = 0;
+  if (!reader.take(count) || count > maxTransferNodes ||
+      !reader.has(std::uint64_t{count} * leastNodeBytes)) {
+    return false;
+  }
+  std::vector<bool> held(scene.meshes.size(), false);
+  scene.nodes.resize(count);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    SceneNode& node = scene.nodes[k];
+    std::uint32_t meshCount = 0;
+    if (!reader.takeText(node.name) || !reader.take(node.parent) || !reader.take(meshCount) ||
+        meshCount > scene.meshes.size() || !reader.has(std::uint64_t{meshCount} * 4)) {
+      return false;
+    }
+    if (k == 0 ? node.parent != noParent : node.parent >= k) return false;
+    const std::uint64_t size = node.name.size() + std::uint64_t{meshCount} * 4 + leastNodeBytes;
+    if (size > room) return false;
+    room -= size;
+    node.meshes.resize(meshCount);
+    if (!reader.takeArray(node.meshes, 0, meshCount)) return false;
+    for (const std::uint32_t mesh : node.meshes) {
+      if (mesh >= held.size() || held[mesh]) return false;
+      held[mesh] = true;
+    }
+  }
+  return count == 0 || std::all_of(held.begin(), held.end(), [](bool h) { return h; });
 }
 
 bool readModel(Reader& reader, const TransferLimits& limits, ModelTransfer& transfer) {
@@ -170,9 +285,10 @@ bool readModel(Reader& reader, const TransferLimits& limits, ModelTransfer& tran
                   std::uint64_t{meshCount} * leastMeshBytes)) {
     return false;
   }
+  std::uint64_t room = transferSceneRoom(limits);
   transfer.scene.materials.resize(materialCount);
   for (SceneMaterial& material : transfer.scene.materials) {
-    if (!readMaterial(reader, material)) return false;
+    if (!readMaterial(reader, material, room)) return false;
   }
   // The totals are within the limits and the bytes hold them: reserve once.
   if (!reader.has(transfer.vertexCount * 12 + transfer.triangleCount * 12)) return false;
@@ -182,11 +298,14 @@ bool readModel(Reader& reader, const TransferLimits& limits, ModelTransfer& tran
   std::uint64_t triangleRoom = transfer.triangleCount;
   transfer.scene.meshes.resize(meshCount);
   for (SceneMesh& part : transfer.scene.meshes) {
-    if (!readMesh(reader, materialCount, transfer.mesh, part, vertexRoom, triangleRoom)) {
+    if (!readMesh(reader, materialCount, transfer.mesh, part, vertexRoom, triangleRoom, room)) {
       return false;
     }
   }
-  return vertexRoom == 0 && triangleRoom == 0 && reader.takeText(transfer.reason);
+  return vertexRoom == 0 && triangleRoom == 0 && readTextures(reader, transfer.scene, room) &&
+         readNodes(reader, transfer.scene, room) &&
+         reader.takeText(transfer.scene.sourceFolder, maxTransferFileName) &&
+         reader.takeText(transfer.reason);
 }
 
 bool readFiles(Reader& reader, const TransferLimits& limits, ModelTransfer& transfer) {
@@ -238,22 +357,52 @@ std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& sce
     put(out, material.diffuseGreen);
     put(out, material.diffuseBlue);
     putText(out, material.diffuseTexture);
+    put(out, static_cast<std::uint32_t>(material.properties.size()));
+    for (const MaterialProperty& property : material.properties) {
+      putText(out, property.key);
+      put(out, property.semantic);
+      put(out, property.index);
+      put(out, property.type);
+      putText(out, property.data);
+    }
   }
   for (const SceneMesh& part : scene.meshes) {
     putText(out, part.name);
     put(out, part.materialIndex);
     put(out, part.vertexCount);
     put(out, part.triangleCount);
-    put(out, static_cast<std::uint8_t>(part.texCoords.empty() ? 0 : 1));
+    const std::size_t texCoordSets = part.texCoords.empty() ? 0 : 1 + part.moreTexCoords.size();
+    put(out, static_cast<std::uint8_t>(texCoordSets));
+    put(out, static_cast<std::uint8_t>(part.colours.size()));
+    put(out, static_cast<std::uint8_t>(part.normals.empty() ? 0 : 1));
     out.append(reinterpret_cast<const char*>(modelMesh.positions.data() + part.firstVertex),
                std::size_t{part.vertexCount} * sizeof(Point3));
-    out.append(reinterpret_cast<const char*>(part.texCoords.data()),
-               part.texCoords.size() * sizeof(TexCoord2));
+    if (texCoordSets > 0) {
+      putArray(out, part.texCoords);
+      for (const std::vector<TexCoord2>& set : part.moreTexCoords) putArray(out, set);
+    }
+    for (const std::vector<VertexColour>& set : part.colours) putArray(out, set);
+    putArray(out, part.normals);
     const std::size_t first = std::size_t{3} * part.firstTriangle;
     for (std::size_t k = first; k < first + std::size_t{3} * part.triangleCount; ++k) {
       put(out, static_cast<std::uint32_t>(modelMesh.triangles[k] - part.firstVertex));
     }
   }
+  put(out, static_cast<std::uint32_t>(scene.textures.size()));
+  for (const SceneTexture& texture : scene.textures) {
+    putText(out, texture.formatHint);
+    putText(out, texture.fileName);
+    put(out, static_cast<std::uint64_t>(texture.bytes.size()));
+    out += texture.bytes;
+  }
+  put(out, static_cast<std::uint32_t>(scene.nodes.size()));
+  for (const SceneNode& node : scene.nodes) {
+    putText(out, node.name);
+    put(out, node.parent);
+    put(out, static_cast<std::uint32_t>(node.meshes.size()));
+    putArray(out, node.meshes);
+  }
+  putText(out, std::string_view(scene.sourceFolder).substr(0, maxTransferFileName));
   putText(out, note.substr(0, maxTransferText));
   return out;
 }
@@ -310,8 +459,15 @@ std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
   return transfer;
 }
 
+std::uint64_t transferSceneRoom(const TransferLimits& limits) {
+  return maxTransferSceneBytes + 16 * limits.maxVertices;
+}
+
 std::uint64_t maxTransferBytes(const TransferLimits& limits) {
   constexpr std::uint64_t textBytes = 4 + maxTransferText;
-  return headerBytes + 24 + textBytes + maxTransferMaterials * (2 * textBytes + 12) +
-         maxTransferMeshes * (textBytes + 13) + limits.maxVertices * 20 + limits.maxTriangles * 12;
+  // A vertex: position, first texture coordinate and colour sets, normal.
+  constexpr std::uint64_t vertexBytes = 12 + 8 + 16 + 12;
+  return headerBytes + 24 + textBytes + maxTransferMaterials * (2 * textBytes + 16) +
+         maxTransferMeshes * (textBytes + 15) + limits.maxVertices * vertexBytes +
+         limits.maxTriangles * 12 + transferSceneRoom(limits) + 8 + (4 + maxTransferFileName);
 }

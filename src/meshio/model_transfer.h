@@ -25,6 +25,19 @@ inline constexpr std::size_t maxTransferText = 1024;
 // The most meshes and materials a transfer holds (the child refuses more).
 inline constexpr std::size_t maxTransferMeshes = 16384;
 inline constexpr std::size_t maxTransferMaterials = 16384;
+// The most texture coordinate and colour sets a mesh hands over (Assimp's own bounds).
+inline constexpr std::size_t maxTexCoordSets = 8;
+inline constexpr std::size_t maxColourSets = 8;
+// The most properties of one material, the longest property's data, the
+// most embedded images and nodes, and the bytes all the properties, images,
+// nodes and the texture coordinate and colour sets after the first of a
+// model may take together: maxTransferSceneBytes and 16 a vertex of the
+// limit (transferSceneRoom).
+inline constexpr std::size_t maxTransferProperties = 1024;
+inline constexpr std::size_t maxTransferPropertyBytes = 65536;
+inline constexpr std::size_t maxTransferTextures = 4096;
+inline constexpr std::size_t maxTransferNodes = 1U << 20;
+inline constexpr std::uint64_t maxTransferSceneBytes = std::uint64_t{128} << 20;
 
 // The reason a child gives when it ran out of the memory it may use.
 inline constexpr std::string_view outOfMemoryReason = "out of memory";
@@ -50,8 +63,10 @@ struct TransferFile {
 
 // What the parent takes from the child. For Model, mesh holds every mesh's
 // vertices and triangles in order (model coordinates, indices into the whole
-// mesh), scene.meshes their ranges and texture coordinates, scene.materials
-// the materials, and scene.fit is the identity (the fit is the caller's).
+// mesh), scene.meshes their ranges, texture coordinate sets, colours and
+// normals, scene.materials the materials with their properties,
+// scene.textures the embedded images, scene.nodes the node tree, and
+// scene.fit is the identity (the fit is the caller's).
 struct ModelTransfer {
   TransferKind kind = TransferKind::Model;
   std::string reason;               // for Model, a note on what was left out ("" when nothing was)
@@ -72,7 +87,10 @@ struct TransferLimits {
 
 // The encodings the child writes. `modelMesh` and `scene` must be as decode
 // gives them (meshes covering the mesh in order, indices inside their mesh,
-// texts of at most maxTransferText bytes, every number finite); `note` is
+// texts of at most maxTransferText bytes, every number finite, every set
+// of vertex data one element a vertex, at most maxTexCoordSets and
+// maxColourSets sets, no further texture coordinate set without a first,
+// nodes each after its parent and holding every mesh once); `note` is
 // the model's note (ModelTransfer::reason), cut to maxTransferText bytes.
 std::string encodeModelTransfer(const FullMesh& modelMesh, const ModelScene& scene,
                                 std::string_view note = {});
@@ -84,12 +102,17 @@ std::string encodeFiles(const std::vector<TransferFile>& files);
 // Reads what the child wrote. nullopt when the bytes are not exactly one
 // well-formed transfer: a wrong header, a count that the bytes cannot hold, a
 // vertex index outside its mesh, a material index outside the materials, a
-// number that is an infinity or a NaN, a text too long, a mesh without triangles, bytes left over.
+// number that is an infinity or a NaN, a text too long, a mesh without
+// triangles, a node whose parent is not before it, a mesh held by no node or
+// by two, properties, images, nodes and further sets beyond transferSceneRoom in all, bytes left over.
 // A model with more vertices or triangles than `limits` is TooBig, without
 // reading its data; files of more than limits.maxFileBytes bytes in all, more
 // than maxTransferFiles files or an empty name are refused.
 [[nodiscard]] std::optional<ModelTransfer> decodeModelTransfer(std::string_view bytes,
                                                                const TransferLimits& limits);
+
+// The room of the properties, images, nodes and further sets of a model within `limits`.
+std::uint64_t transferSceneRoom(const TransferLimits& limits);
 
 // The most bytes a well-formed model transfer within `limits` can take, for
 // bounding what a reader takes from the pipe.

@@ -2,10 +2,13 @@
 
 #include <cctype>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "deform/control_grid.h"
 #include "deform/ffd.h"
+#include "deform/normal_deformation.h"
 #include "geometry/object_transform.h"
 #include "screen/screen.h"
 #include "shell/modeller_state.h"
@@ -71,7 +74,9 @@ bool applyEdit(ModellerState& state, EditKind kind, char axis, double amount) {
                        : kind == EditKind::Translate ? record.translation
                                                      : record.scale;
       axisComponent(target, axis) = amount32;
-      return applyObjectTransformWithinRange(record, state.mesh.geometry.positions);
+      if (!applyObjectTransformWithinRange(record, state.mesh.geometry.positions)) return false;
+      for (SceneMesh& part : state.mesh.scene.meshes) transformNormals(record, part.normals);
+      return true;
     }
     case EditMode::Node:
       return gridEditWithinFloatRange(grid, [&] {
@@ -150,11 +155,25 @@ bool deformThroughGrid(ModellerState& state, Screen& screen) {
   const auto showVertex = [&screen](std::size_t n) {
     showProgress(screen, static_cast<std::int16_t>(n + 1));
   };
+  // The file's normals move with their vertices: formed from the positions
+  // before the deformation, kept only when the positions are.
+  std::vector<std::vector<Point3>> normals;
+  for (const SceneMesh& part : mesh.scene.meshes) {
+    std::vector<Point3>& moved = normals.emplace_back(part.normals);
+    if (moved.empty()) continue;
+    deformNormals(state.grid,
+                  std::span<const Point3>(mesh.geometry.positions).subspan(part.firstVertex,
+                                                                           part.vertexCount),
+                  moved);
+  }
   // A result beyond the float range moves nothing.
   const DeformOutcome outcome =
       deformVerticesWithinRange(state.grid, state.meshCentre, mesh.geometry.positions,
                                 eachVertex ? std::function<void(std::size_t)>(showVertex)
                                            : std::function<void(std::size_t)>());
   if (!eachVertex) showCount(screen, outcome.inside);
+  if (outcome.finite) {
+    for (std::size_t k = 0; k < normals.size(); ++k) mesh.scene.meshes[k].normals.swap(normals[k]);
+  }
   return outcome.finite;
 }

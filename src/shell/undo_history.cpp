@@ -1,5 +1,6 @@
 #include "shell/undo_history.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -39,11 +40,43 @@ std::size_t bytesOf(const std::vector<T, Allocator>& v) {
   return v.capacity() * sizeof(T);
 }
 
+// The normals of every mesh, when any has them (else none).
+std::vector<std::vector<Point3>> normalsOf(const std::vector<SceneMesh>& meshes) {
+  std::vector<std::vector<Point3>> normals;
+  if (std::none_of(meshes.begin(), meshes.end(),
+                   [](const SceneMesh& part) { return !part.normals.empty(); })) {
+    return normals;
+  }
+  for (const SceneMesh& part : meshes) normals.push_back(part.normals);
+  return normals;
+}
+
+// True when `normals` (kept before a command; empty when no mesh had any)
+// are the meshes' normals bit for bit.
+bool sameNormals(const std::vector<std::vector<Point3>>& normals,
+                 const std::vector<SceneMesh>& meshes) {
+  if (normals.empty()) return true;
+  for (std::size_t k = 0; k < meshes.size(); ++k) {
+    const std::vector<Point3>& now = meshes[k].normals;
+    if (normals[k].size() != now.size() ||
+        (!now.empty() &&
+         std::memcmp(normals[k].data(), now.data(), now.size() * sizeof(Point3)) != 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::size_t bytesOf(const MeshRecord& mesh) {
   std::size_t bytes = bytesOf(mesh.geometry.positions) + bytesOf(mesh.geometry.triangles) +
                       bytesOf(mesh.proxy.corners) + bytesOf(mesh.scene.meshes) +
                       bytesOf(mesh.scene.materials);
-  for (const SceneMesh& m : mesh.scene.meshes) bytes += bytesOf(m.texCoords) + m.name.capacity();
+  for (const SceneMesh& m : mesh.scene.meshes) {
+    bytes += bytesOf(m.texCoords) + bytesOf(m.normals) + m.name.capacity();
+    for (const auto& set : m.moreTexCoords) bytes += bytesOf(set);
+    for (const auto& set : m.colours) bytes += bytesOf(set);
+  }
+  for (const SceneTexture& t : mesh.scene.textures) bytes += t.bytes.capacity();
   for (const SceneMaterial& m : mesh.scene.materials) {
     bytes += m.name.capacity() + m.diffuseTexture.capacity();
   }
@@ -53,6 +86,7 @@ std::size_t bytesOf(const MeshRecord& mesh) {
 std::size_t bytesOf(const UndoStep& step) {
   std::size_t bytes = sizeof step + step.name.capacity() + step.positions.bytes() +
                       bytesOf(step.movedIndices) + bytesOf(step.movedPositions);
+  for (const auto& normals : step.normals) bytes += bytesOf(normals);
   if (step.swapsMesh) bytes += bytesOf(step.mesh);
   if (step.meshFileName)
     bytes += (*step.meshFileName)[0].capacity() + (*step.meshFileName)[1].capacity();
@@ -119,6 +153,11 @@ void applySide(ModellerState& state, UndoStep& step, std::size_t side) {
     }
     std::swap(state.mesh.scene.fit, step.fit);
   }
+  if (step.swapsNormals) {
+    for (std::size_t k = 0; k < step.normals.size() && k < state.mesh.scene.meshes.size(); ++k) {
+      state.mesh.scene.meshes[k].normals.swap(step.normals[k]);
+    }
+  }
   if (step.lattice) {
     state.grid = (*step.lattice)[side].grid;
     state.meshCentre = (*step.lattice)[side].meshCentre;
@@ -143,10 +182,11 @@ StepStart beginStep(ModellerState& state, bool mayMoveVertices) {
   history.replacedMesh.reset();
   history.replacedPositions.reset();
   history.stepName.clear();
-  StepStart start{latticeOf(state), selectionOf(state), state.meshFileName, mayMoveVertices, {}};
+  StepStart start{latticeOf(state), selectionOf(state), state.meshFileName, mayMoveVertices, {}, {}};
   if (mayMoveVertices) {
     start.positions = std::move(history.spare);
     start.positions.copyFrom(state.mesh.geometry.positions);
+    start.normals = normalsOf(state.mesh.scene.meshes);
   }
   return start;
 }
@@ -174,12 +214,19 @@ void endStep(ModellerState& state, StepStart start, std::string_view name) {
   } else if (start.positionsKept) {
     keepMovedPositions(step, start.positions, state.mesh.geometry.positions);
     step.fit = state.mesh.scene.fit;
+    // The normals turn with the positions, and also where no position moved
+    // (nodes of no weight at a vertex still change the lattice's slope there).
+    if (!sameNormals(start.normals, state.mesh.scene.meshes)) {
+      step.swapsNormals = true;
+      step.normals = std::move(start.normals);
+    }
   }
   history.replacedMesh.reset();
   history.replacedPositions.reset();
   // A copy not kept is the spare.
   if (start.positions.size() != 0) history.spare = std::move(start.positions);
-  if (step.lattice || step.selection || step.swapsMesh || step.swapsPositions) {
+  if (step.lattice || step.selection || step.swapsMesh || step.swapsPositions ||
+      step.swapsNormals) {
     pushStep(history, std::move(step));
   }
   // After a load of another size no spare fits.

@@ -67,6 +67,10 @@ struct UndoStep {
   std::vector<std::uint32_t> movedIndices;
   std::vector<Point3> movedPositions;
   ModelFit fit;            // the other side's fit of a model mesh
+  // F and the object edits turn the file's normals: the other side's, one
+  // list for each mesh of the scene.
+  bool swapsNormals = false;
+  std::vector<std::vector<Point3>> normals;
   bool swapsMesh = false;  // a load: the other side's whole mesh record
   MeshRecord mesh;
   std::size_t bytes = 0;  // what the step holds
@@ -104,6 +108,7 @@ struct StepStart {
   std::string meshFileName;
   bool positionsKept = false;
   KeptPositions positions;  // a copy, when the command may move the vertices
+  std::vector<std::vector<Point3>> normals;  // the scene meshes' normals, with the positions
 };
 
 // Before a command that may change the mesh or the lattice; `mayMoveVertices`

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "meshio/model_scene.h"
 #include "meshio/text_file.h"
 #include "support/scratch_folder.h"
 
@@ -94,3 +95,9 @@ class FaultyFileCalls final : public FileCalls {
  private:
   SystemFileCalls system_;
 };
+
+// The file a texture path of a loaded model names: the path from the
+// model's folder, made plain (a save rewrites relative paths for its folder).
+inline std::string textureFile(const ModelScene& scene, const std::string& texture) {
+  return (std::filesystem::path(scene.sourceFolder) / texture).lexically_normal().string();
+}

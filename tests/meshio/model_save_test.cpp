@@ -165,7 +165,9 @@ TEST_P(SaveRoundTrip, SameTrianglesWithinFloatRounding) {
       EXPECT_EQ(material.diffuseRed, 0.6F);
       EXPECT_EQ(material.diffuseGreen, 0.4F);
       EXPECT_EQ(material.diffuseBlue, 0.2F);
-      EXPECT_EQ(material.diffuseTexture, "wood.png");
+      // The path names the fixture's image from the folder of the save.
+      EXPECT_EQ(textureFile(again.scene, material.diffuseTexture),
+                textureFile(original.scene, "wood.png"));
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"metal", "wood"}));
@@ -279,7 +281,7 @@ TEST_P(RawMeshSave, LoadsBackWithItsTrianglesToTheFormatsPrecision) {
     ASSERT_EQ(saveModel(saved, mesh, {}), "");
     ModelImport original;
     original.mesh = mesh;
-    original.scene.meshes.push_back({"mesh", 0, 0, 6, 0, 2, {}});
+    original.scene.meshes.push_back({"mesh", 0, 0, 6, 0, 2, {}, {}, {}, {}});
     original.scene.materials.emplace_back();
     // As the modeller loads it (fitted into the world box and back)...
     const ModelImport again = importModel(saved);
@@ -426,11 +428,22 @@ TEST(SaveModel, TexturePathsAreWrittenAsNamesNeverRead) {
   for (const char* name : {"t.glb", "t.gltf", "t.obj"}) {
     ASSERT_EQ(saveModel(name, rawSoup(), scene), "") << name;
   }
+  // A relative path out of the model's folder is refused as the import refuses it.
+  scene.sourceFolder = folder.path().string();
+  scene.materials[0].diffuseTexture = "../../../../../../../../etc/passwd";
+  for (const char* name : {"u.glb", "u.gltf", "u.obj"}) {
+    ASSERT_EQ(saveModel(name, rawSoup(), scene), "") << name;
+  }
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     const std::string bytes = readBytes(entry.path());
     EXPECT_EQ(bytes.find("root:"), std::string::npos) << entry.path();
   }
-  EXPECT_NE(folder.read("t.gltf").find("/etc/passwd"), std::string::npos);
+  // glTF names only images it can read (so the validator finds them); the
+  // other formats keep the path as the model gave it.
+  EXPECT_EQ(folder.read("t.gltf").find("passwd"), std::string::npos);
+  EXPECT_EQ(folder.read("u.gltf").find("passwd"), std::string::npos);
+  EXPECT_NE(folder.read("t.mtl").find("/etc/passwd"), std::string::npos);
+  EXPECT_NE(folder.read("u.mtl").find("etc/passwd"), std::string::npos);
 }
 
 // ---- An export child that misbehaves ----

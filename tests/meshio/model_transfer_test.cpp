@@ -31,7 +31,8 @@ SmallModel smallModel() {
   model.mesh.triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6};
   SceneMaterial plain;
   plain.name = "plain";
-  SceneMaterial wood{"wood", 0.6F, 0.4F, 0.2F, "textures/wood.png"};
+  SceneMaterial wood{"wood", 0.6F, 0.4F, 0.2F, "textures/wood.png", {}};
+  wood.properties.push_back({"$mat.emissiveIntensity", 0, 0, 1, std::string("\0\0\x80\x3f", 4)});
   model.scene.materials = {plain, wood};
   SceneMesh quad;
   quad.name = "quad";
@@ -45,19 +46,27 @@ SmallModel smallModel() {
   lone.vertexCount = 3;
   lone.firstTriangle = 2;
   lone.triangleCount = 1;
+  lone.texCoords = {{0, 0}, {1, 0}, {0, 1}};
+  lone.moreTexCoords = {{{0.5F, 0.5F}, {0.25F, 0.5F}, {0.5F, 0.25F}}};
+  lone.colours = {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 0.5F}}};
+  lone.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
   model.scene.meshes = {quad, lone};
+  model.scene.textures = {{"png", "stone.png", std::string("\x89PNG\r\n\x1a\n", 8)}};
+  model.scene.nodes = {{"root", noParent, {}}, {"quad", 0, {0}}, {"lone", 1, {1}}};
+  model.scene.sourceFolder = "/models";
   return model;
 }
 
 // Byte offsets inside the encoding of smallModel().
 constexpr std::size_t kindOffset = 4;
 constexpr std::size_t headEnd = 5 + 4 + 4 + 8 + 8;
-constexpr std::size_t materialsEnd = headEnd + (4 + 5 + 12 + 4) + (4 + 4 + 12 + 4 + 17);
+constexpr std::size_t materialsEnd =
+    headEnd + (4 + 5 + 12 + 4 + 4) + (4 + 4 + 12 + 4 + 17 + 4 + (4 + 22 + 12 + 4 + 4));
 constexpr std::size_t quadNameEnd = materialsEnd + 4 + 4;
 constexpr std::size_t quadMaterialOffset = quadNameEnd;
 constexpr std::size_t quadTriangleCountOffset = quadNameEnd + 8;
-constexpr std::size_t quadHasUvOffset = quadNameEnd + 12;
-constexpr std::size_t quadPositionsOffset = quadNameEnd + 13;
+constexpr std::size_t quadUvSetsOffset = quadNameEnd + 12;
+constexpr std::size_t quadPositionsOffset = quadNameEnd + 15;
 constexpr std::size_t quadUvOffset = quadPositionsOffset + 4 * 12;
 constexpr std::size_t quadIndicesOffset = quadUvOffset + 4 * 8;
 
@@ -87,9 +96,66 @@ TEST(ModelTransfer, ModelDecodesToWhatWasEncoded) {
   EXPECT_EQ(lone.name, "lone");
   EXPECT_EQ(lone.firstVertex, 4U);
   EXPECT_EQ(lone.firstTriangle, 2U);
-  EXPECT_TRUE(lone.texCoords.empty());
   EXPECT_EQ(decoded->scene.meshes[0].texCoords, model.scene.meshes[0].texCoords);
+  EXPECT_TRUE(decoded->scene.meshes[0].normals.empty());
+  EXPECT_EQ(lone.texCoords, model.scene.meshes[1].texCoords);
+  EXPECT_EQ(lone.moreTexCoords, model.scene.meshes[1].moreTexCoords);
+  EXPECT_EQ(lone.colours, model.scene.meshes[1].colours);
+  EXPECT_EQ(lone.normals, model.scene.meshes[1].normals);
+  EXPECT_EQ(decoded->scene.materials[1].properties, model.scene.materials[1].properties);
+  ASSERT_EQ(decoded->scene.textures.size(), 1U);
+  EXPECT_EQ(decoded->scene.textures[0].bytes, model.scene.textures[0].bytes);
+  EXPECT_EQ(decoded->scene.textures[0].formatHint, "png");
+  EXPECT_EQ(decoded->scene.textures[0].fileName, "stone.png");
+  ASSERT_EQ(decoded->scene.nodes.size(), 3U);
+  EXPECT_EQ(decoded->scene.nodes[2].name, "lone");
+  EXPECT_EQ(decoded->scene.nodes[2].parent, 1U);
+  EXPECT_EQ(decoded->scene.nodes[2].meshes, std::vector<std::uint32_t>{1});
+  EXPECT_EQ(decoded->scene.sourceFolder, "/models");
   EXPECT_EQ(decoded->scene.fit.scale, 1.0);
+}
+
+// A scene whose vertex data, nodes or extra data break the rules is refused
+// (the encoder writes what it is given).
+struct SceneFault {
+  const char* label;
+  void (*apply)(ModelScene& scene);
+};
+
+const SceneFault sceneFaults[] = {
+    {"normal NaN",
+     [](ModelScene& s) { s.meshes[1].normals[2].y = std::numeric_limits<float>::quiet_NaN(); }},
+    {"colour infinite",
+     [](ModelScene& s) { s.meshes[1].colours[0][1].alpha = std::numeric_limits<float>::infinity(); }},
+    {"second texture coordinate set NaN",
+     [](ModelScene& s) { s.meshes[1].moreTexCoords[0][0].u = std::numeric_limits<float>::quiet_NaN(); }},
+    {"node whose parent comes after it", [](ModelScene& s) { s.nodes[1].parent = 2; }},
+    {"root with a parent", [](ModelScene& s) { s.nodes[0].parent = 0; }},
+    {"mesh held by two nodes", [](ModelScene& s) { s.nodes[2].meshes = {0}; }},
+    {"mesh held by no node", [](ModelScene& s) { s.nodes[2].meshes.clear(); }},
+    {"node holding a mesh past the meshes", [](ModelScene& s) { s.nodes[2].meshes = {1, 2}; }},
+    {"empty property key", [](ModelScene& s) { s.materials[1].properties[0].key.clear(); }},
+};
+
+class SceneFaultTransfer : public testing::TestWithParam<SceneFault> {};
+
+TEST_P(SceneFaultTransfer, IsRefused) {
+  SmallModel model = smallModel();
+  ASSERT_TRUE(decodeModelTransfer(encodeModelTransfer(model.mesh, model.scene), roomy));
+  GetParam().apply(model.scene);
+  EXPECT_FALSE(decodeModelTransfer(encodeModelTransfer(model.mesh, model.scene), roomy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneFaultTransfer, testing::ValuesIn(sceneFaults), LabelName());
+
+// Images, properties and further sets share one room: an image beyond it is refused.
+TEST(ModelTransfer, ImageBeyondTheSceneRoomIsRefused) {
+  SmallModel model = smallModel();
+  const TransferLimits small{10, 10};
+  model.scene.textures[0].bytes.assign(transferSceneRoom(small), 'x');
+  EXPECT_FALSE(decodeModelTransfer(encodeModelTransfer(model.mesh, model.scene), small));
+  model.scene.textures[0].bytes.resize(transferSceneRoom(small) / 2);
+  EXPECT_TRUE(decodeModelTransfer(encodeModelTransfer(model.mesh, model.scene), small));
 }
 
 // The note of a model (a file it names that was not read) comes along, cut
@@ -178,7 +244,10 @@ const Damage damages[] = {
      [](std::string& b) { overwrite<std::uint32_t>(b, quadMaterialOffset, 2); }},
     {"mesh without triangles",
      [](std::string& b) { overwrite<std::uint32_t>(b, quadTriangleCountOffset, 0); }},
-    {"texture flag neither 0 nor 1", [](std::string& b) { b[quadHasUvOffset] = 2; }},
+    {"more texture coordinate sets than the bound",
+     [](std::string& b) { b[quadUvSetsOffset] = maxTexCoordSets + 1; }},
+    {"colour sets beyond the bound", [](std::string& b) { b[quadUvSetsOffset + 1] = 9; }},
+    {"normal flag neither 0 nor 1", [](std::string& b) { b[quadUvSetsOffset + 2] = 2; }},
     {"position NaN",
      [](std::string& b) {
        overwrite(b, quadPositionsOffset + 4, std::numeric_limits<float>::quiet_NaN());
@@ -250,7 +319,8 @@ TEST(ModelTransfer, BoundCoversTheLargestModel) {
   const std::string bytes = encodeModelTransfer(mesh, scene);
   EXPECT_TRUE(decodeModelTransfer(bytes, limits).has_value());
   EXPECT_LE(bytes.size(), maxTransferBytes(limits));
-  EXPECT_LT(maxTransferBytes({20'000'000, 40'000'000}), std::uint64_t{1} << 30);
+  // Normals and a colour set a vertex are part of the bound.
+  EXPECT_LT(maxTransferBytes({20'000'000, 40'000'000}), std::uint64_t{2} << 30);
 }
 
 }  // namespace

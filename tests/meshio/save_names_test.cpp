@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "meshio/model_import.h"
 #include "meshio/model_names.h"
 #include "meshio/model_save.h"
+#include "meshio_test_support.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -143,7 +145,7 @@ TEST(GltfSave, MeshOrRootNamedAsTheFileKeepsItsBufferBesideIt) {
   mesh.triangles = {0, 1, 2};
   ModelScene scene;
   scene.materials.emplace_back();
-  scene.meshes.push_back({"engine", 0, 0, 3, 0, 1, {}});
+  scene.meshes.push_back({"engine", 0, 0, 3, 0, 1, {}, {}, {}, {}});
   ASSERT_EQ(saveModel("engine.gltf", mesh, scene), "");
   EXPECT_TRUE(folder.exists("engine.bin"));
   ASSERT_EQ(importModel("engine.gltf").failure, "");
@@ -164,12 +166,17 @@ class Latin1NamesSave : public testing::TestWithParam<Latin1Case> {};
 
 TEST_P(Latin1NamesSave, BecomeUtf8WhereTheFormatAsksForIt) {
   const Latin1Case& c = GetParam();
-  const ModelImport latin1 = importModel(fixtures + "/latin1_name.obj");
+  const ScratchFolder folder;
+  // The model and an image of the name it gives (glTF names only images that are there).
+  for (const char* name : {"latin1_name.obj", "latin1_name.mtl"}) {
+    std::filesystem::copy_file(fixtures + "/" + name, folder.path() / name);
+  }
+  folder.write("Terraind\346k.jpg", "\xFF\xD8\xFF\xE0 not a whole JPEG");
+  const ModelImport latin1 = importModel("latin1_name.obj");
   ASSERT_EQ(latin1.failure, "");
   ASSERT_EQ(latin1.scene.materials.size(), 1U);
   EXPECT_EQ(latin1.scene.materials[0].name, "Terraind\346k");
 
-  const ScratchFolder folder;
   const std::string name = std::string("terrain.") + c.extension;
   ASSERT_EQ(saveModel(name, latin1.mesh, latin1.scene), "");
   if (!name.ends_with(".obj")) {
@@ -181,13 +188,19 @@ TEST_P(Latin1NamesSave, BecomeUtf8WhereTheFormatAsksForIt) {
   ASSERT_EQ(again.scene.meshes.size(), 1U);
   EXPECT_EQ(again.scene.materials[0].name, c.material);
   EXPECT_EQ(again.scene.meshes[0].name, c.mesh);
-  EXPECT_EQ(again.scene.materials[0].diffuseTexture, c.texture);
+  if (std::string(c.texture).empty()) {
+    EXPECT_EQ(again.scene.materials[0].diffuseTexture, "");
+  } else {
+    EXPECT_EQ(textureFile(again.scene, again.scene.materials[0].diffuseTexture),
+              textureFile(latin1.scene, c.texture));
+  }
 }
 
-// "\346" is the Latin-1 "ae" letter, "\303\246" its UTF-8 form.
+// "\346" is the Latin-1 "ae" letter, "\303\246" its UTF-8 form. The triangle
+// has no texture coordinates, so glTF, whose textures need them, has no texture.
 const Latin1Case latin1Cases[] = {
-    {"glb", "Terraind\303\246k", "Fl\303\246de", "Terraind\303\246k.jpg"},
-    {"gltf", "Terraind\303\246k", "Fl\303\246de", "Terraind\303\246k.jpg"},
+    {"glb", "Terraind\303\246k", "Fl\303\246de", ""},
+    {"gltf", "Terraind\303\246k", "Fl\303\246de", ""},
     {"obj", "Terraind\346k", "Fl\346de", "Terraind\346k.jpg"},
 };
 

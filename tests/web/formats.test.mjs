@@ -4,7 +4,8 @@
 // and saved), models written by the exporter worker (the same bytes), a big
 // mesh drawn through the same proxy (the same pixels), an importer that
 // crashes in its worker (the load fails with the file's name and the page
-// goes on), and the file input's list of what it takes.
+// goes on), one given up with Esc and one ended at the time bound, and the
+// file input's list of what it takes.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -197,6 +198,38 @@ describe('giving an import up', () => {
       assert.equal(above.count, 0, `above the prompt row, a failed load: ${above.first.join('; ')}`);
       assert.notEqual(differences(web.subarray(promptTop, promptEnd),
         failed.pixels.subarray(promptTop, promptEnd)).count, 0, 'not the missing file\'s message');
+      await typeKeys(opened.page, 'lball.raw\nF');
+      const diff = differences(await canvasPixels(opened.page), native.pixels);
+      assert.equal(diff.count, 0, `the next load: ${diff.first.join('; ')}`);
+    } finally {
+      failed.cleanUp();
+    }
+    await finish(opened, native);
+  });
+});
+
+describe('an importer that never ends', () => {
+  test('the worker is ended at the time bound, the load fails and the page goes on', async () => {
+    // Assimp's terrain reader fails at once natively on this file and runs on
+    // without end in the 32-bit worker: the 30 s bound of a small file ends it.
+    const terrain = '/usr/share/assimp/models/TER/RealisticTerrain.ter';
+    const opened = await openPage(chromium.browser);
+    await uploadFiles(opened.page, [terrain, ballMesh]);
+    const started = Date.now();
+    await opened.page.keyboard.type('lRealisticTerrain.ter');
+    await opened.page.keyboard.press('Enter');
+    await opened.page.waitForFunction(() => window.ffdPage.isIdle(), { timeout: 45000, polling: 100 });
+    const waited = Date.now() - started;
+    assert.ok(waited >= 30000 && waited < 40000, `ended after ${waited} ms, at the 30 s bound`);
+    assert.equal(await opened.page.evaluate(() => window.ffdPage.children.live), 0,
+      'no worker is left');
+    const failed = replay('lmissing.ter\n');
+    const native = replay('lball.raw\nF', [ballMesh]);
+    try {
+      const promptTop = 27 * 16 * 640 * 4;
+      const above = differences((await canvasPixels(opened.page)).subarray(0, promptTop),
+        failed.pixels.subarray(0, promptTop));
+      assert.equal(above.count, 0, `above the prompt row, a failed load: ${above.first.join('; ')}`);
       await typeKeys(opened.page, 'lball.raw\nF');
       const diff = differences(await canvasPixels(opened.page), native.pixels);
       assert.equal(diff.count, 0, `the next load: ${diff.first.join('; ')}`);
