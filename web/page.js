@@ -344,8 +344,9 @@ class ModellerPage {
     const control = target && (target.tagName === 'INPUT' || target.tagName === 'BUTTON' ||
       target.tagName === 'SUMMARY' || target.tagName === 'A');
     if (control && (key === 'Enter' || key === ' ')) return;
-    // Tab moves the focus through the page, except while an answer is typed.
-    if (key === 'Tab' && !(this.running && this.answering)) return;
+    // Tab moves the focus through the page, except while an answer is typed
+    // on the screen.
+    if (key === 'Tab' && !(this.running && this.answering && target === this.canvas)) return;
     event.preventDefault();
     if (!this.running) return;
     if (key === refusedKey) {

@@ -82,7 +82,10 @@ inline unsigned laneBits(Mask m) {
 }
 #elif defined(__wasm_simd128__)
 // WebAssembly's 128-bit SIMD: two doubles a register, as SSE2, and like it
-// without a fused multiply-add, so every step is the SSE2 kernel's.
+// without a fused multiply-add (node x weight is exact, so a x b + c rounds
+// once all the same). Unlike SSE2 it rounds by splitting where the
+// certificate allows: Debian's Emscripten (LLVM 14) turns a conversion to
+// float and back into scalar code, while splitting is three vector operations.
 constexpr int lanes = 2;
 constexpr int groups = 4;
 typedef double Doubles __attribute__((vector_size(16)));
@@ -90,16 +93,21 @@ inline Doubles splat(double v) { return Doubles{v, v}; }
 inline Doubles widened(const float* p) {
   return __builtin_bit_cast(Doubles, wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(p)));
 }
-inline void storeNarrowed(Doubles v, float* p) {
-  wasm_v128_store64_lane(p, wasm_f32x4_demote_f64x2_zero(__builtin_bit_cast(v128_t, v)), 0);
+// The two floats of v, in the low half. LLVM 14 would turn the vector
+// conversion into scalar ones when its result is stored or widened again; the
+// empty statement hides the result from that folding, not from the order of
+// operations (each lane is still rounded once, to nearest even).
+inline v128_t narrowed(Doubles v) {
+  v128_t n = wasm_f32x4_demote_f64x2_zero(__builtin_bit_cast(v128_t, v));
+  __asm__("" : "+r"(n));
+  return n;
 }
+inline void storeNarrowed(Doubles v, float* p) { wasm_v128_store64_lane(p, narrowed(v), 0); }
 inline Doubles roundedByConversion(Doubles v) {
-  return __builtin_bit_cast(
-      Doubles,
-      wasm_f64x2_promote_low_f32x4(wasm_f32x4_demote_f64x2_zero(__builtin_bit_cast(v128_t, v))));
+  return __builtin_bit_cast(Doubles, wasm_f64x2_promote_low_f32x4(narrowed(v)));
 }
 inline Doubles exactProductPlus(Doubles a, Doubles b, Doubles c) { return a * b + c; }
-constexpr bool splitRounding = false;
+constexpr bool splitRounding = true;
 template <class Mask>
 inline unsigned laneBits(Mask m) {
   return wasm_i64x2_bitmask(__builtin_bit_cast(v128_t, m));
@@ -142,7 +150,16 @@ inline Doubles stored(Doubles v) {
 // are normal (raw 0 or >= 2^-126).
 inline Masks nearFloatMidpoint(Doubles raw) {
   const Words dropped = __builtin_bit_cast(Words, raw) & 0x1FFFFFFFULL;
+#if defined(__wasm_simd128__)
+  // LLVM 14 makes 64-bit vector comparisons scalar code; the low 29 bits lie
+  // in each lane's low 32-bit word, compared there and spread to the lane.
+  const v128_t low = __builtin_bit_cast(v128_t, dropped);
+  const v128_t near = wasm_v128_and(wasm_i32x4_ge(low, wasm_i32x4_splat(0x10000000 - 64)),
+                                    wasm_i32x4_le(low, wasm_i32x4_splat(0x10000000 + 64)));
+  return __builtin_bit_cast(Masks, wasm_i32x4_shuffle(near, near, 0, 0, 2, 2));
+#else
   return __builtin_bit_cast(Masks, dropped - (0x10000000ULL - 64) < 129ULL);
+#endif
 }
 
 // bernstein3(t, 0..3) of each lane as doubles holding floats, formed as the

@@ -90,6 +90,44 @@ std::string nameEnd(std::string_view name, std::size_t width) {
   return std::string("...").append(name.substr(name.size() - (width - 3)));
 }
 
+std::string shownName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  const auto byte = [&name](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char lead = byte(i);
+    // The length of a sequence led by `lead` and the least and greatest
+    // second byte (which rule out overlong forms, surrogates and values
+    // beyond U+10FFFF).
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    bool valid =
+        length > 0 && i + length <= name.size() && byte(i + 1) >= low && byte(i + 1) <= high;
+    for (std::size_t k = 2; valid && k < length; ++k) valid = (byte(i + k) & 0xC0) == 0x80;
+    if (!valid) {
+      shown.push_back(name[i]);
+      ++i;
+      continue;
+    }
+    const unsigned codePoint = length == 2 ? ((lead & 0x1FU) << 6) | (byte(i + 1) & 0x3FU) : 0x100U;
+    shown.push_back(codePoint >= 0xA0 && codePoint <= 0xFF ? static_cast<char>(codePoint) : '?');
+    i += length;
+  }
+  return shown;
+}
+
 std::string oneLineMessage(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';

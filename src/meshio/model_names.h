@@ -37,6 +37,13 @@ std::string secondsText(std::chrono::milliseconds time);
 // that tells files apart.
 std::string nameEnd(std::string_view name, std::size_t width);
 
+// `name` as the screen's cells show it (their glyphs are Latin-1's): each
+// UTF-8 character U+00A0..U+00FF becomes its one Latin-1 byte, any other
+// UTF-8 character above U+007F a "?", so "naïve €.raw" shows as "naïve ?.raw"
+// and not as the bytes of its UTF-8 form; a byte that starts no valid UTF-8
+// sequence (a Latin-1 name) stays as it is.
+std::string shownName(std::string_view name);
+
 // `text` as one line of a message: control characters made blanks, blanks
 // and full stops at its end dropped.
 std::string oneLineMessage(std::string text);

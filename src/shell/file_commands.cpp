@@ -174,7 +174,7 @@ std::string loadRawFile(ModellerState& state, Screen& screen, FileCalls& files,
 std::string saveRawFile(ModellerState& state, Screen& screen, FileCalls& files) {
   moveToPromptLine(screen);
   screen.printItem("Save As [", false);
-  screen.printItem(nameEnd(state.meshFileName, savePromptNameWidth), false);
+  screen.printItem(nameEnd(shownName(state.meshFileName), savePromptNameWidth), false);
   screen.printItem("]", false);
   const std::string answer = screen.promptText("");
   if (isLatticeFileName(answer)) return saveLatticeFile(state, screen, answer, files);

@@ -69,7 +69,7 @@ void writeTriangleCountLine(std::int16_t triangleCount, Screen& screen) {
 void writeInfoLines(const ModellerState& state, Screen& screen) {
   screen.moveCursor(infoNameRow, panelColumn);
   screen.printItem("<", false);
-  screen.printItem(nameEnd(state.meshFileName, panelWidth - 2), false);
+  screen.printItem(nameEnd(shownName(state.meshFileName), panelWidth - 2), false);
   screen.printItem(">", true);
   writeTriangleCountLine(drawnTriangleCount(state.mesh), screen);
 }

@@ -34,6 +34,27 @@ TEST(NameEnd, WholeWhenItFitsElseDotsAndTheEnd) {
   EXPECT_EQ(nameEnd("", 4), "");
 }
 
+TEST(ShownName, Utf8BecomesTheScreensLatin1GlyphsAndOtherBytesStay) {
+  struct Case {
+    std::string_view name;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"plain.raw", "plain.raw"},
+      {"na\xc3\xafve.raw", "na\xefve.raw"},  // U+00EF, one cell
+      {"\xc2\xa0\xc3\xbf", "\xa0\xff"},      // the ends of Latin-1's upper half
+      {"\xc2\x80.raw", "?.raw"},             // a C1 control: no glyph
+      {"\xe2\x82\xac \xc3\x9f", "? \xdf"},   // the euro sign, then sharp s
+      {"\xf0\x9f\x99\x82x", "?x"},           // four bytes, one cell
+      {"na\xefve.raw", "na\xefve.raw"},      // a Latin-1 name stays
+      {"\xc0\xaf\xe0\x80\xaf\xed\xa0\x80",
+       "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80"},      // overlong, surrogate
+      {"cut\xc3", "cut\xc3"},                    // a sequence cut short
+      {"\xf4\x90\x80\x80", "\xf4\x90\x80\x80"},  // beyond U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(shownName(c.name), c.shown) << c.name;
+}
+
 TEST(PromptRowMessage, ControlsBlankedEndTrimmedCutToTheRow) {
   EXPECT_EQ(promptRowMessage("Cannot read a.obj: Unexpected\nend.\r\n"),
             "Cannot read a.obj: Unexpected end");

@@ -121,10 +121,22 @@ describe('the keyboard and the browser', () => {
     await page.click(`#files button[data-load="${name}"]`);
     await waitIdle(page);
     assert.equal(await focused(page), 'canvas', 'the keys go back to the program');
-    // As ffd-replay loading the same file under a name it can type, but for
-    // the Info name row and the prompt rows below it.
-    copyFileSync(smallMesh, join(folder, 'naive.raw'));
-    await expectReplay(page, 'lnaive.raw\n', [join(folder, 'naive.raw')], 'loaded by its button', 26 * 16);
+    // As ffd-replay loading the same file under a name it can type, "naXve
+    // ?.raw", down to the Info name row: there only the one cell of the "ï"
+    // differs (the name shows one cell a character, "naïve ?.raw", not the
+    // bytes of its UTF-8 form).
+    const typed = 'naXve ?.raw';
+    copyFileSync(smallMesh, join(folder, typed));
+    const native = replay(`l${typed}\n`, [join(folder, typed)]);
+    try {
+      const rows = 27 * 16;
+      const web = await canvasPixels(page);
+      const diff = differences(web.subarray(0, rows * width * 4), native.pixels.subarray(0, rows * width * 4));
+      const cells = new Set(diff.all.map(([x, y]) => `${Math.floor(x / 8)},${Math.floor(y / 16)}`));
+      assert.deepEqual([...cells], ['64,26'], `the differing cells: ${[...cells].join(' ')}`);
+    } finally {
+      native.cleanUp();
+    }
     assert.equal(await page.evaluate(() => window.ffdPage.fileNames().join('/')), name);
     await opened.close();
   });

@@ -206,22 +206,24 @@ export function replay(keys, files = []) {
 // rows: their count and the first few, as "x,y web #rrggbb native #rrggbb".
 export function differences(web, native) {
   if (web.length !== native.length || web.length % (width * 4) !== 0) {
-    return { count: -1, first: [`sizes ${web.length} and ${native.length}`] };
+    return { count: -1, first: [`sizes ${web.length} and ${native.length}`], all: [] };
   }
   let count = 0;
   const first = [];
+  const all = [];  // [x, y] of each
   const hex = (b, i) => `#${[0, 1, 2].map((k) => b[i + k].toString(16).padStart(2, '0')).join('')}`;
   for (let i = 0; i < web.length; i += 4) {
     if (web[i] === native[i] && web[i + 1] === native[i + 1] && web[i + 2] === native[i + 2]) {
       continue;
     }
     ++count;
+    if (all.length < 100000) all.push([(i / 4) % width, Math.floor(i / 4 / width)]);
     if (first.length < 5) {
       const p = i / 4;
       first.push(`${p % width},${Math.floor(p / width)} web ${hex(web, i)} native ${hex(native, i)}`);
     }
   }
-  return { count, first };
+  return { count, first, all };
 }
 
 // Uploads files through the page's file input and waits until the program
