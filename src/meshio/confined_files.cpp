@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "meshio/model_names.h"
+
 namespace {
 
 // A file opened for reading, buffered; writes fail.
@@ -41,12 +43,6 @@ class ReadStream final : public Assimp::IOStream {
   std::size_t size_;
 };
 
-// The folder part of a path, with its final slash ("" for a bare name).
-std::string folderPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // True when `path` is `folder` or lies under it (both without links, absolute).
 bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
   auto p = path.begin();
@@ -60,7 +56,7 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
 }  // namespace
 
 ConfinedFiles::ConfinedFiles(std::string modelPath)
-    : modelPath_(std::move(modelPath)), modelFolder_(folderPart(modelPath_)) {
+    : modelPath_(std::move(modelPath)), modelFolder_(folderOf(modelPath_)) {
   std::error_code error;
   for (const std::filesystem::path& folder :
        {std::filesystem::path(modelFolder_.empty() ? "." : modelFolder_),

@@ -69,6 +69,12 @@ std::string lastPathPart(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string folderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  return std::string(path.substr(0, slash + 1));
+}
+
 std::string fileExtension(std::string_view path) {
   const std::string last = lastPathPart(path);
   const std::size_t dot = last.rfind('.');

@@ -1,5 +1,5 @@
 // Names and messages of the model-file commands: the extension of a file
-// name, the part of a path shown in messages, a time bound's seconds, names
+// name, the parts of a path (its folder, its last part), a time bound's seconds, names
 // cut to the room the screen has for them, messages cut to the prompt row,
 // which names are mesh files: the formats Assimp reads, the ones the save
 // writes (and with which of Assimp's exporters), the side files each of
@@ -25,6 +25,8 @@ std::string fileExtension(std::string_view path);
 
 // The last part of a path (after its last slash).
 std::string lastPathPart(std::string_view path);
+// The folder part of a path, with its final slash ("" for a bare name).
+std::string folderOf(std::string_view path);
 
 // A time bound as a message gives it: whole seconds ("30"), or tenths below
 // 10 s that are not whole ("0.4").

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include "meshio/model_names.h"
+
 namespace {
 
 constexpr std::size_t pieceSize = 65536;  // bytes read or written at a time
@@ -25,12 +27,6 @@ FileInfo infoOf(const struct stat& status) {
   info.mode = static_cast<unsigned>(status.st_mode & 07777);
   info.size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   return info;
-}
-
-// The folder part of a path, with its final slash ("" for a bare name).
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 bool isBadName(const std::string& name) {

@@ -20,6 +20,10 @@ TEST(FileExtension, LastPartAfterItsLastDotInLowerCase) {
   EXPECT_EQ(lastPathPart("a/b/wheel.dae"), "wheel.dae");
   EXPECT_EQ(lastPathPart("wheel.dae"), "wheel.dae");
   EXPECT_EQ(lastPathPart("folder/"), "");
+  EXPECT_EQ(folderOf("a/b/wheel.dae"), "a/b/");
+  EXPECT_EQ(folderOf("/wheel.dae"), "/");
+  EXPECT_EQ(folderOf("wheel.dae"), "");
+  EXPECT_EQ(folderOf("folder/"), "folder/");
 }
 
 TEST(NameEnd, WholeWhenItFitsElseDotsAndTheEnd) {
