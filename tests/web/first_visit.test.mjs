@@ -5,7 +5,7 @@
 // of a page opened from a file or served without its WebAssembly file, and
 // "Start again" after the program has ended.
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -13,23 +13,12 @@ import { after, before, describe, test } from 'node:test';
 
 import { serveFolder } from '../../web/serve.mjs';
 import {
-  ballMesh, canvasPixels, checkReplayProgram, closeAllPages, differences, launchBrowser, openPage,
+  browserSession, ballMesh, canvasPixels, differences, openPage,
   pageFolder, replay, typeKeys, uploadFiles, width,
 } from './support.mjs';
 
-let chromium;
 const folders = [];
-
-before(async () => {
-  checkReplayProgram();
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await closeAllPages();
-  await chromium?.close();
-  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
-});
+const session = browserSession(folders);
 
 // The top of text row 27, where the load prompt's question and its messages stand.
 const promptRowsTop = 26 * 16;
@@ -55,7 +44,7 @@ async function statusMatching(page, pattern) {
 
 describe('a first visit', () => {
   test('the how-to names the workflow and the key list is the program\'s menu', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     const steps = await page.$$eval('#howto li', (items) => items.map((item) => item.textContent));
     const words = ['Load', 'Set up the grid', 'Select', 'Move', 'Deform', 'Save', 'Download'];
@@ -104,7 +93,7 @@ describe('a first visit', () => {
   });
 
   test('at 800 x 600 the file controls are in view, and the screen beside them', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     await page.setViewport({ width: 800, height: 600 });
     await uploadFiles(page, [ballMesh]);
@@ -124,7 +113,7 @@ describe('a first visit', () => {
   });
 
   test('the sample mesh loads as ffd-replay loads the same file', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     await page.click('#sample');
     await page.waitForSelector('#files button[data-file="torus.raw"]');
@@ -142,7 +131,7 @@ describe('a first visit', () => {
   });
 
   test('a phone is told that the modeller needs a keyboard; a desktop is not', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     const shown = () => page.$eval('#phone', (element) => getComputedStyle(element).display !== 'none');
     assert.equal(await shown(), false, 'no phone sentence on a desktop');
@@ -157,7 +146,7 @@ describe('a first visit', () => {
 
 describe('a page that cannot start', () => {
   test('opened from a file, it says to serve it', async () => {
-    const page = await chromium.browser.newPage();
+    const page = await session.chromium.browser.newPage();
     try {
       await page.goto(pathToFileURL(join(pageFolder, 'index.html')).href);
       const text = await statusMatching(page, /opened as a file/);
@@ -173,7 +162,7 @@ describe('a page that cannot start', () => {
     cpSync(pageFolder, folder, { recursive: true });
     unlinkSync(join(folder, 'ffd-modeler.wasm'));
     const { server, url } = await serveFolder(folder, 0);
-    const page = await chromium.browser.newPage();
+    const page = await session.chromium.browser.newPage();
     try {
       await page.goto(url);
       const text = await statusMatching(page, /missing/);
@@ -188,7 +177,7 @@ describe('a page that cannot start', () => {
 
 describe('start again', () => {
   test('after E then Y, Start again runs the program anew with the same files', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     await uploadFiles(page, [ballMesh]);
     await typeKeys(page, 'lball.raw\nWA\n1.3\nfN3\n3\n3\nTX\n.5\nFsbent.raw\nEY\n');

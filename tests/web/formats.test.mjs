@@ -7,37 +7,26 @@
 // goes on), one given up with Esc and one ended at the time bound, and the
 // file input's list of what it takes.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  ballMesh, canvasPixels, checkReplayProgram, closeAllPages, differences, download, launchBrowser,
+  browserSession, ballMesh, canvasPixels, differences, download,
   openPage, replay, root, typeKeys, uploadFiles, writeSphereMesh,
 } from './support.mjs';
 
 const models = join(root, 'tests/data/models');
 
-let chromium;
 const folders = [];
-
-before(async () => {
-  checkReplayProgram();
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await closeAllPages();
-  await chromium?.close();
-  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
-});
+const session = browserSession(folders);
 
 // A page with `files` uploaded, `keys` typed, compared with ffd-replay on the
 // same keys and files: the same screen and beeps. Returns the page and
 // ffd-replay's run (cleaned up by the caller).
 async function sameAsReplay(files, keys, label) {
-  const opened = await openPage(chromium.browser);
+  const opened = await openPage(session.chromium.browser);
   if (files.length > 0) await uploadFiles(opened.page, files);
   await typeKeys(opened.page, keys);
   const native = replay(keys, files);
@@ -55,7 +44,7 @@ function promptRow(native) { return native.text.split('\n')[27].trimEnd(); }
 
 // Downloads `name` and checks it is byte for byte what ffd-replay saved.
 async function expectSameFile(opened, native, name, label) {
-  const saved = await download(chromium.browser, opened.page, name);
+  const saved = await download(session.chromium.browser, opened.page, name);
   const expected = readFileSync(join(native.folder, name));
   assert.ok(expected.length > 0, `${label}: ffd-replay saved ${name}`);
   assert.ok(saved.equals(expected),
@@ -118,7 +107,7 @@ describe('models out', () => {
     const folder = mkdtempSync(join(tmpdir(), 'ffd-web-glb-'));
     folders.push(folder);
     const made = join(folder, 'out.glb');
-    writeFileSync(made, await download(chromium.browser, opened.page, 'out.glb'));
+    writeFileSync(made, await download(session.chromium.browser, opened.page, 'out.glb'));
     await finish(opened, native);
     const reloaded = await sameAsReplay([made], 'lout.glb\n', 'the page\'s GLB loaded');
     await finish(reloaded.opened, reloaded.native);
@@ -181,7 +170,7 @@ describe('giving an import up', () => {
       }
     }
     writeFileSync(grid, `${lines.join('\n')}\n`);
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     await uploadFiles(opened.page, [grid, ballMesh]);
     await typeKeys(opened.page, 'lgrid.obj\n{Esc}');
     assert.equal(await opened.page.evaluate(() => window.ffdPage.children.live), 0,
@@ -213,7 +202,7 @@ describe('an importer that never ends', () => {
     // Assimp's terrain reader fails at once natively on this file and runs on
     // without end in the 32-bit worker: the 30 s bound of a small file ends it.
     const terrain = '/usr/share/assimp/models/TER/RealisticTerrain.ter';
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     await uploadFiles(opened.page, [terrain, ballMesh]);
     const started = Date.now();
     await opened.page.keyboard.type('lRealisticTerrain.ter');
@@ -242,7 +231,7 @@ describe('an importer that never ends', () => {
 
 describe('the file input', () => {
   test('says what it takes: RAW, lattices, the model formats and their side files', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const { accept, formats } = await opened.page.evaluate(() => ({
       accept: document.getElementById('upload').accept.split(','),
       formats: document.getElementById('formats').textContent,

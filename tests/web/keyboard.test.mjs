@@ -6,29 +6,18 @@
 // sets the canvas's whole-number scale. The screens are ffd-replay's on the
 // keys the program got.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  canvasPixels, checkReplayProgram, closeAllPages, differences, launchBrowser, openPage, replay,
+  browserSession, canvasPixels, differences, openPage, replay,
   smallMesh, typeKeys, uploadFiles, waitIdle, width,
 } from './support.mjs';
 
-let chromium;
 const folders = [];
-
-before(async () => {
-  checkReplayProgram();
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await closeAllPages();
-  await chromium?.close();
-  for (const folder of folders) rmSync(folder, { recursive: true, force: true });
-});
+const session = browserSession(folders);
 
 const beeps = (page) => page.evaluate(() => window.ffdPage.beepCount);
 const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
@@ -58,7 +47,7 @@ async function recordTaken(page) {
 
 describe('the keyboard and the browser', () => {
   test('Tab leaves the canvas between commands and stays with the program in an answer', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     await uploadFiles(page, [smallMesh]);
     await page.focus('#canvas');
@@ -84,7 +73,7 @@ describe('the keyboard and the browser', () => {
   });
 
   test('function keys go to the browser; characters the program cannot show beep', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     await uploadFiles(page, [smallMesh]);
     await recordTaken(page);
@@ -115,7 +104,7 @@ describe('the keyboard and the browser', () => {
     folders.push(folder);
     const name = 'naïve €.raw';
     copyFileSync(smallMesh, join(folder, name));
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     await uploadFiles(page, [join(folder, name)]);
     await page.click(`#files button[data-load="${name}"]`);
@@ -142,7 +131,7 @@ describe('the keyboard and the browser', () => {
   });
 
   test('a cancelled file chooser gives the keys back to the program', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
     await chooser.cancel();
@@ -153,7 +142,7 @@ describe('the keyboard and the browser', () => {
   });
 
   test('the browser zoom sets the whole-number scale of the canvas', async () => {
-    const opened = await openPage(chromium.browser);
+    const opened = await openPage(session.chromium.browser);
     const page = opened.page;
     const devicePixels = () => page.$eval('#canvas',
       (canvas) => Math.round(canvas.getBoundingClientRect().width * window.devicePixelRatio));

@@ -2,6 +2,7 @@
 // the built page served on a free local port, key scripts typed as real key
 // events, the canvas read back, and ffd-replay run on the same keys and files
 // for the reference picture, beeps and saved files.
+import { after, before } from 'node:test';
 import { execFileSync, spawnSync } from 'node:child_process';
 import {
   accessSync, constants, copyFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
@@ -286,4 +287,21 @@ export function writeSphereMesh(rows = 17, columns = 49) {
 // The native build's ffd-replay must exist: the tests compare with it.
 export function checkReplayProgram() {
   execFileSync(replayProgram, ['--keys', '/dev/null'], { stdio: 'ignore' });
+}
+
+// One browser for a test file: launched before its tests (after checking that
+// ffd-replay is built), closed after them with its pages, and the folders the
+// tests add to `folders` removed. The browser is `session.chromium`.
+export function browserSession(folders = []) {
+  const session = { chromium: null, folders };
+  before(async () => {
+    checkReplayProgram();
+    session.chromium = await launchBrowser();
+  });
+  after(async () => {
+    await closeAllPages();
+    await session.chromium?.close();
+    for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+  });
+  return session;
 }
