@@ -44,10 +44,27 @@ std::string stemOf(std::string_view path) {
 // True when `name` is a side file the exporter writes beside a target of
 // stem `stem`, by the exporters' own naming: OBJ's material library STEM.mtl,
 // glTF's buffer STEM.bin, or STEM_N.bin, STEM_buffer.bin, STEM_buffer_N.bin
-// when a mesh or node already has the name STEM (N: digits).
+// when a mesh or node already has the name STEM (N: digits), and the images
+// of the other formats.
 bool isSideName(std::string_view exporter, const std::string& stem, std::string_view name) {
   if (name.substr(0, stem.size()) != stem) return false;
   std::string_view rest = name.substr(stem.size());
+  // An image the model held embedded, written beside a file of any format
+  // but glTF's: STEM_textureN.EXT, N one to nine digits, EXT one to four
+  // lower-case letters or digits.
+  if (exporter != "gltf2" && exporter != "glb2" && rest.substr(0, 8) == "_texture") {
+    const std::string_view image = rest.substr(8);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLowerOrDigit = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'z'); };
+    std::size_t digits = 0;
+    while (digits < image.size() && isDigit(image[digits])) ++digits;
+    const std::string_view extension = digits < image.size() ? image.substr(digits + 1) : "";
+    if (digits >= 1 && digits <= 9 && digits < image.size() && image[digits] == '.' &&
+        !extension.empty() && extension.size() <= 4 &&
+        std::all_of(extension.begin(), extension.end(), isLowerOrDigit)) {
+      return true;
+    }
+  }
   if (exporter == "obj") return rest == ".mtl";
   if (exporter != "gltf2" || rest.size() < 4 || rest.substr(rest.size() - 4) != ".bin") {
     return false;
